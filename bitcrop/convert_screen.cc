@@ -1,0 +1,73 @@
+#include "bitcrop/convert_screen.h"
+
+#include "frame/bytefile.h"
+#include "frame/console.h"
+#include "frame/failure.h"
+
+namespace bitcrop {
+namespace {
+
+SrfBitmap srf_bitmap;
+frame::ByteFile input_file;
+frame::ByteFile output_file;
+
+}  // namespace
+
+void pack_window(const ScreenImage& image, SrfBitmap& bitmap) {
+  bitmap.fill(0);
+  std::size_t k = 0;
+  for (std::size_t c = 0; c < WINDOW_COLUMNS; ++c) {
+    const std::size_t x = WINDOW_LEFT + c;
+    for (std::size_t n = WINDOW_ROWS; n-- > 0; ++k) {
+      const std::size_t y = WINDOW_TOP + n;
+      const bool interior = c >= 1 && c <= WINDOW_COLUMNS - 2 && n >= 1 && n <= WINDOW_ROWS - 2;
+      if (interior && image[y * RAW_STRIDE + x] != 0) {
+        bitmap[k / 8] = static_cast<std::uint8_t>(bitmap[k / 8] | (1u << (k % 8)));
+      }
+    }
+  }
+}
+
+void convert_screen() {
+  using namespace frame;
+  frame_start();
+  write_line(BITCROP_BANNER);
+  check_io();
+  write_line("");
+  check_io();
+  write_line(BITCROP_USAGE);
+  check_io();
+  write_line("");
+  check_io();
+
+  const Text base_name = obtain_name(BITCROP_PROMPT);
+  const Text output_name = joined(base_name, SRF_SUFFIX);
+  const Text input_name = joined(base_name, RAW_SUFFIX);
+  // A base name of 254 or more characters loses both suffixes to the cut, and
+  // the bitmap would overwrite the image it came from.
+  if (input_name == output_name) run_time_error(SAME_INPUT_AND_OUTPUT);
+
+  auto* image = static_cast<ScreenImage*>(allocate(RAW_BYTES));
+
+  bind_file(input_file, input_name);
+  open_existing(input_file, 1);
+  check_io();
+  read_exact(input_file, image->data(), RAW_BYTES);
+  check_io();
+  close_file(input_file);
+  check_io();
+
+  pack_window(*image, srf_bitmap);
+
+  bind_file(output_file, output_name);
+  create_file(output_file, 1);
+  check_io();
+  write_exact(output_file, srf_bitmap.data(), SRF_BYTES);
+  check_io();
+  close_file(output_file);
+  check_io();
+
+  halt(0);
+}
+
+}  // namespace bitcrop

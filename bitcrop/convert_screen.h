@@ -1,0 +1,39 @@
+// The screen-window converter: name.raw, a 320 x 200 screen of one byte per
+// pixel, to name.srf, a fixed 160 x 85 window of it at one bit per pixel.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace bitcrop {
+
+inline constexpr std::uint16_t RAW_BYTES = 64000;
+inline constexpr std::size_t RAW_STRIDE = 320;
+inline constexpr std::size_t WINDOW_LEFT = 73;
+inline constexpr std::size_t WINDOW_TOP = 41;
+inline constexpr std::size_t WINDOW_COLUMNS = 160;
+inline constexpr std::size_t WINDOW_ROWS = 85;
+inline constexpr std::uint16_t SRF_BYTES = WINDOW_COLUMNS * WINDOW_ROWS / 8;
+static_assert(SRF_BYTES == 1700);
+
+inline constexpr std::string_view SRF_SUFFIX = ".srf";
+inline constexpr std::string_view RAW_SUFFIX = ".raw";
+inline constexpr std::string_view BITCROP_BANNER = ".RAW to .SRF converter  //  VKO 12/93";
+inline constexpr std::string_view BITCROP_USAGE = "Usage:  BITCROP name  (converts name.raw to name.srf)";
+inline constexpr std::string_view BITCROP_PROMPT = "File name (no extension): ";
+
+using ScreenImage = std::array<std::uint8_t, RAW_BYTES>;
+using SrfBitmap = std::array<std::uint8_t, SRF_BYTES>;
+
+// Rewrites all of bitmap: a bit is set where the window's interior holds ink
+// (a non-zero byte); the window's outermost columns and rows stay clear. Bit k
+// is window column k / 85, row 84 - k % 85 from the top: columns left to
+// right, each from its bottom row up, least significant bit first.
+void pack_window(const ScreenImage& image, SrfBitmap& bitmap);
+
+// The whole run; ends the process.
+[[noreturn]] void convert_screen();
+
+}  // namespace bitcrop

@@ -1,0 +1,7 @@
+#include "bitcrop/convert_screen.h"
+#include "frame/host.h"
+
+int main(int argc, char** argv) {
+  frame::use_host(frame::posix_host(argc, argv));
+  bitcrop::convert_screen();
+}

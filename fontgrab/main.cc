@@ -1,0 +1,7 @@
+#include "fontgrab/extract_font.h"
+#include "frame/host.h"
+
+int main(int argc, char** argv) {
+  frame::use_host(frame::posix_host(argc, argv));
+  fontgrab::extract_font();
+}

@@ -1,0 +1,114 @@
+#include "frame/bytefile.h"
+
+#include "frame/failure.h"
+
+namespace frame {
+
+std::uint8_t file_mode = 2;
+
+namespace {
+
+bool is_standard_handle(Handle handle) { return handle >= STANDARD_INPUT && handle <= STANDARD_ERROR; }
+
+// Shared by open_existing and create_file; returns false when the steps stop.
+bool prepare_open(ByteFile& file) {
+  if (file.state == FileState::OPEN) close_file(file);
+  if (file.state == FileState::NEVER_BOUND) {
+    io_result = FILE_NEVER_BOUND;
+    return false;
+  }
+  return true;
+}
+
+void finish_open(ByteFile& file, const Opened& opened, std::uint16_t record_size) {
+  if (opened.code != NO_FAILURE) {
+    io_result = opened.code;
+    return;
+  }
+  file.handle = opened.handle;
+  file.state = FileState::OPEN;
+  file.record_size = record_size;
+}
+
+std::size_t byte_count(const ByteFile& file, std::uint16_t count) {
+  return static_cast<std::size_t>(count) * file.record_size;
+}
+
+}  // namespace
+
+void bind_file(ByteFile& file, std::string_view name) {
+  file.handle = 0;
+  file.state = FileState::CLOSED;
+  file.name = Text(name);
+}
+
+void open_existing(ByteFile& file, std::uint16_t record_size) {
+  if (!prepare_open(file)) return;
+  if (file.name.size() == 0) {
+    finish_open(file, {NO_FAILURE, STANDARD_INPUT}, record_size);
+    return;
+  }
+  finish_open(file, host().open_existing(file.name, file_mode), record_size);
+}
+
+void create_file(ByteFile& file, std::uint16_t record_size) {
+  if (!prepare_open(file)) return;
+  if (file.name.size() == 0) {
+    finish_open(file, {NO_FAILURE, STANDARD_OUTPUT}, record_size);
+    return;
+  }
+  finish_open(file, host().create(file.name), record_size);
+}
+
+void seek_file(ByteFile& file, std::int32_t position) {
+  if (file.state != FileState::OPEN) {
+    io_result = FILE_NOT_OPEN;
+    return;
+  }
+  const auto offset = static_cast<std::uint32_t>(position) * file.record_size;
+  const std::uint16_t code = host().seek(file.handle, offset);
+  if (code != NO_FAILURE) io_result = code;
+}
+
+void read_exact(ByteFile& file, void* buffer, std::uint16_t count) {
+  if (file.state != FileState::OPEN) {
+    io_result = FILE_NOT_OPEN;
+    return;
+  }
+  if (count == 0 || file.record_size == 0) return;
+  const Transfer got = host().read(file.handle, buffer, byte_count(file, count));
+  if (got.code != NO_FAILURE) {
+    io_result = got.code;
+  } else if (got.count / file.record_size != count) {
+    io_result = SHORT_READ;
+  }
+}
+
+void write_exact(ByteFile& file, const void* buffer, std::uint16_t count) {
+  if (file.state != FileState::OPEN) {
+    io_result = FILE_NOT_OPEN;
+    return;
+  }
+  // Never a write of zero bytes: on some systems it cuts the file.
+  if (count == 0 || file.record_size == 0) return;
+  const Transfer put = host().write(file.handle, buffer, byte_count(file, count));
+  if (put.code != NO_FAILURE) {
+    io_result = put.code;
+  } else if (put.count / file.record_size != count) {
+    io_result = SHORT_WRITE;
+  }
+}
+
+void close_file(ByteFile& file) {
+  if (file.state != FileState::OPEN) {
+    io_result = FILE_NOT_OPEN;
+    return;
+  }
+  if (!is_standard_handle(file.handle)) {
+    const std::uint16_t code = host().close(file.handle);
+    if (code != NO_FAILURE) io_result = code;
+  }
+  file.state = FileState::CLOSED;
+}
+
+}  // namespace frame

@@ -1,0 +1,108 @@
+#include "frame/failure.h"
+
+#include <array>
+#include <cstdlib>
+#include <string_view>
+
+#include "frame/console.h"
+#include "frame/host.h"
+
+namespace frame {
+
+std::uint16_t io_result = 0;
+std::uint16_t exit_code = 0;
+
+namespace {
+
+bool error_location_present = false;
+Location error_location{};
+bool ending = false;
+
+// The first number of a location. Files that make checked calls have fixed
+// numbers so that a location means the same in every build; the README lists
+// them.
+struct SourceFile {
+  std::string_view path_suffix;
+  std::uint16_t number;
+};
+constexpr std::array<SourceFile, 3> SOURCE_FILES{{
+    {"bitcrop/convert_screen.cc", 0x0001},
+    {"fontgrab/extract_font.cc", 0x0002},
+    {"frame/console.cc", 0x0003},
+}};
+
+void on_break() {
+  // A break during the end sequence must not start a second one.
+  if (!ending) halt(BREAK_REQUEST);
+}
+
+void put_digits(char* out, unsigned value, unsigned base, int digits) {
+  constexpr std::string_view DIGITS = "0123456789ABCDEF";
+  for (int i = digits - 1; i >= 0; --i) {
+    out[i] = DIGITS[value % base];
+    value /= base;
+  }
+}
+
+[[noreturn]] void end_run() {
+  ending = true;
+  close_console();
+  host().restore_handlers();
+  if (error_location_present) {
+    // "Runtime error 000 at 0000:0000.\r\n"
+    std::array<char, 33> line{};
+    constexpr std::string_view FORM = "Runtime error 000 at 0000:0000.\r\n";
+    FORM.copy(line.data(), FORM.size());
+    put_digits(&line[14], exit_code % 256u, 10, 3);
+    put_digits(&line[21], error_location.file, 16, 4);
+    put_digits(&line[26], error_location.line, 16, 4);
+    host().write_direct({line.data(), line.size()});
+  }
+  host().terminate(static_cast<std::uint8_t>(exit_code & 0xFF));
+  std::abort();  // only a broken host returns from terminate
+}
+
+}  // namespace
+
+Location locate(const std::source_location& where) {
+  const std::string_view path = where.file_name();
+  std::uint16_t file = 0;
+  for (const SourceFile& known : SOURCE_FILES) {
+    if (path.ends_with(known.path_suffix)) file = known.number;
+  }
+  return {file, static_cast<std::uint16_t>(where.line())};
+}
+
+void frame_start() {
+  ending = false;
+  host().install_handlers(on_break);
+  open_console();
+  io_result = NO_FAILURE;
+  exit_code = 0;
+  error_location_present = false;
+}
+
+void check_io(std::source_location where) {
+  if (io_result != NO_FAILURE) run_time_error(io_result, where);
+}
+
+void run_time_error(std::uint16_t code, std::source_location where) {
+  exit_code = code;
+  error_location = locate(where);
+  error_location_present = true;
+  end_run();
+}
+
+void halt(std::uint16_t code) {
+  exit_code = code;
+  error_location_present = false;
+  end_run();
+}
+
+void* allocate(std::uint16_t size, std::source_location where) {
+  void* block = host().allocate(size);
+  if (block == nullptr) run_time_error(NO_MEMORY, where);
+  return block;
+}
+
+}  // namespace frame

@@ -1,0 +1,174 @@
+#include "tests/host_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "frame/failure.h"
+
+namespace test {
+
+const char* service_name(Service service) {
+  switch (service) {
+    case Service::DEVICE_QUERY: return "device query";
+    case Service::READ_CONSOLE: return "console read";
+    case Service::READ: return "read";
+    case Service::WRITE: return "write";
+    case Service::WRITE_DIRECT: return "direct write";
+    case Service::OPEN: return "open";
+    case Service::CREATE: return "create";
+    case Service::SEEK: return "seek";
+    case Service::CLOSE: return "close";
+    case Service::ALLOCATE: return "allocate";
+    case Service::INSTALL_HANDLERS: return "install handlers";
+    case Service::RESTORE_HANDLERS: return "restore handlers";
+    case Service::TERMINATE: return "terminate";
+  }
+  return "?";
+}
+
+int MemoryHost::run(void (*program)()) {
+  frame::use_host(*this);
+  try {
+    program();
+  } catch (const Terminated& ended) {
+    return ended.status;
+  }
+  ADD_FAILURE() << "the program returned instead of ending the process";
+  return -1;
+}
+
+bool MemoryHost::begin(Call call) {
+  calls.push_back(std::move(call));
+  const std::size_t number = calls.size();
+  if (number == break_call && on_break_ != nullptr) on_break_();
+  return number == fail_call;
+}
+
+std::size_t MemoryHost::limit(std::size_t size) const {
+  return calls.size() == short_call ? std::min(size, short_count) : size;
+}
+
+bool MemoryHost::is_character_device(frame::Handle handle) {
+  if (begin({Service::DEVICE_QUERY, handle})) return true;
+  return handle == frame::STANDARD_OUTPUT ? output_is_device : false;
+}
+
+frame::Transfer MemoryHost::transfer_in(frame::Handle handle, void* buffer, std::size_t size, std::size_t most) {
+  if (handle == frame::STANDARD_INPUT) {
+    const std::size_t count = std::min({limit(size), most, input.size() - input_taken});
+    std::memcpy(buffer, input.data() + input_taken, count);
+    input_taken += count;
+    return {0, count};
+  }
+  auto it = open_.find(handle);
+  if (it == open_.end()) return {frame::INVALID_HANDLE, 0};
+  const std::string& bytes = files[it->second.name].bytes;
+  const std::size_t start = std::min(it->second.position, bytes.size());
+  const std::size_t count = std::min(limit(size), bytes.size() - start);
+  std::memcpy(buffer, bytes.data() + start, count);
+  it->second.position = start + count;
+  return {0, count};
+}
+
+frame::Transfer MemoryHost::read_console(frame::Handle handle, void* buffer, std::size_t size) {
+  if (begin({Service::READ_CONSOLE, handle, {}, size})) return {fail_code, 0};
+  return transfer_in(handle, buffer, size, input_chunk);
+}
+
+frame::Transfer MemoryHost::read(frame::Handle handle, void* buffer, std::size_t size) {
+  if (begin({Service::READ, handle, {}, size})) return {fail_code, 0};
+  return transfer_in(handle, buffer, size, SIZE_MAX);
+}
+
+frame::Transfer MemoryHost::write(frame::Handle handle, const void* buffer, std::size_t size) {
+  if (begin({Service::WRITE, handle, {}, size})) return {fail_code, 0};
+  const char* bytes = static_cast<const char*>(buffer);
+  if (handle == frame::STANDARD_OUTPUT) {
+    const std::size_t count = limit(size);
+    output.append(bytes, count);
+    output_writes.push_back(size);
+    return {0, count};
+  }
+  auto it = open_.find(handle);
+  if (it == open_.end()) return {frame::INVALID_HANDLE, 0};
+  const std::size_t count = std::min(limit(size), free_space);
+  free_space -= count;
+  std::string& contents = files[it->second.name].bytes;
+  if (contents.size() < it->second.position) contents.resize(it->second.position, '\0');
+  contents.replace(it->second.position, count, bytes, count);
+  it->second.position += count;
+  return {0, count};
+}
+
+void MemoryHost::write_direct(std::string_view text) {
+  if (begin({Service::WRITE_DIRECT, frame::STANDARD_OUTPUT, {}, text.size()})) return;
+  output.append(text);
+}
+
+frame::Opened MemoryHost::open_existing(std::string_view name, std::uint8_t access) {
+  if (begin({Service::OPEN, -1, std::string(name)})) return {fail_code, -1};
+  auto it = files.find(std::string(name));
+  if (it == files.end()) return {frame::FILE_NOT_FOUND, -1};
+  if (it->second.read_only && access != 0) return {frame::ACCESS_DENIED, -1};
+  const frame::Handle handle = next_handle_++;
+  open_[handle] = {std::string(name), 0};
+  return {0, handle};
+}
+
+frame::Opened MemoryHost::create(std::string_view name) {
+  if (begin({Service::CREATE, -1, std::string(name)})) return {fail_code, -1};
+  MemoryFile& file = files[std::string(name)];
+  if (file.read_only) return {frame::ACCESS_DENIED, -1};
+  file.bytes.clear();
+  const frame::Handle handle = next_handle_++;
+  open_[handle] = {std::string(name), 0};
+  return {0, handle};
+}
+
+std::uint16_t MemoryHost::seek(frame::Handle handle, std::uint32_t offset) {
+  if (begin({Service::SEEK, handle, {}, offset})) return fail_code;
+  if (handle == frame::STANDARD_INPUT) {
+    input_taken = std::min<std::size_t>(offset, input.size());
+    return 0;
+  }
+  auto it = open_.find(handle);
+  if (it == open_.end()) return frame::INVALID_HANDLE;
+  it->second.position = offset;
+  return 0;
+}
+
+std::uint16_t MemoryHost::close(frame::Handle handle) {
+  const bool fails = begin({Service::CLOSE, handle});
+  // A failed close still releases the handle, as a real system does.
+  const bool was_open = open_.erase(handle) == 1;
+  if (fails) return fail_code;
+  return was_open ? 0 : frame::INVALID_HANDLE;
+}
+
+void* MemoryHost::allocate(std::size_t size) {
+  if (begin({Service::ALLOCATE, -1, {}, size}) || size > free_memory) return nullptr;
+  free_memory -= size;
+  blocks_.push_back(std::make_unique<unsigned char[]>(size));
+  // The block's content is undefined; make it visibly so.
+  std::memset(blocks_.back().get(), 0xA5, size);
+  return blocks_.back().get();
+}
+
+void MemoryHost::install_handlers(void (*on_break)()) {
+  begin({Service::INSTALL_HANDLERS});
+  on_break_ = on_break;
+}
+
+void MemoryHost::restore_handlers() {
+  begin({Service::RESTORE_HANDLERS});
+  on_break_ = nullptr;
+}
+
+void MemoryHost::terminate(std::uint8_t status) {
+  begin({Service::TERMINATE, -1, {}, status});
+  throw Terminated{status};
+}
+
+}  // namespace test

@@ -51,7 +51,7 @@ std::size_t MemoryHost::limit(std::size_t size) const {
 }
 
 bool MemoryHost::is_character_device(frame::Handle handle) {
-  if (begin({Service::DEVICE_QUERY, handle})) return true;
+  if (begin({Service::DEVICE_QUERY, handle, {}, 0})) return true;
   return handle == frame::STANDARD_OUTPUT ? output_is_device : false;
 }
 
@@ -108,7 +108,7 @@ void MemoryHost::write_direct(std::string_view text) {
 }
 
 frame::Opened MemoryHost::open_existing(std::string_view name, std::uint8_t access) {
-  if (begin({Service::OPEN, -1, std::string(name)})) return {fail_code, -1};
+  if (begin({Service::OPEN, -1, std::string(name), 0})) return {fail_code, -1};
   auto it = files.find(std::string(name));
   if (it == files.end()) return {frame::FILE_NOT_FOUND, -1};
   if (it->second.read_only && access != 0) return {frame::ACCESS_DENIED, -1};
@@ -118,7 +118,7 @@ frame::Opened MemoryHost::open_existing(std::string_view name, std::uint8_t acce
 }
 
 frame::Opened MemoryHost::create(std::string_view name) {
-  if (begin({Service::CREATE, -1, std::string(name)})) return {fail_code, -1};
+  if (begin({Service::CREATE, -1, std::string(name), 0})) return {fail_code, -1};
   MemoryFile& file = files[std::string(name)];
   if (file.read_only) return {frame::ACCESS_DENIED, -1};
   file.bytes.clear();
@@ -140,7 +140,7 @@ std::uint16_t MemoryHost::seek(frame::Handle handle, std::uint32_t offset) {
 }
 
 std::uint16_t MemoryHost::close(frame::Handle handle) {
-  const bool fails = begin({Service::CLOSE, handle});
+  const bool fails = begin({Service::CLOSE, handle, {}, 0});
   // A failed close still releases the handle, as a real system does.
   const bool was_open = open_.erase(handle) == 1;
   if (fails) return fail_code;
@@ -157,12 +157,12 @@ void* MemoryHost::allocate(std::size_t size) {
 }
 
 void MemoryHost::install_handlers(void (*on_break)()) {
-  begin({Service::INSTALL_HANDLERS});
+  begin({Service::INSTALL_HANDLERS, -1, {}, 0});
   on_break_ = on_break;
 }
 
 void MemoryHost::restore_handlers() {
-  begin({Service::RESTORE_HANDLERS});
+  begin({Service::RESTORE_HANDLERS, -1, {}, 0});
   on_break_ = nullptr;
 }
 

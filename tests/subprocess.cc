@@ -1,0 +1,182 @@
+#include "tests/subprocess.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace test {
+namespace {
+
+constexpr int TIMEOUT_MS = 20000;
+
+[[noreturn]] void child_fails(const char* what) {
+  const std::string message = std::string("child setup failed: ") + what + "\n";
+  (void)!::write(2, message.data(), message.size());
+  ::_exit(127);
+}
+
+void move_to(int from, int to) {
+  if (from == to) return;
+  if (::dup2(from, to) < 0) child_fails("dup2");
+  ::close(from);
+}
+
+// Reads until the end, or until the text turns up when one is asked for.
+bool drain(int fd, std::string& into, const std::string& until = {}) {
+  for (;;) {
+    if (!until.empty() && into.find(until) != std::string::npos) return true;
+    pollfd ready{fd, POLLIN, 0};
+    if (::poll(&ready, 1, TIMEOUT_MS) <= 0) return false;
+    char chunk[4096];
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got <= 0) return until.empty();  // a terminal reports EIO once the child is gone
+    into.append(chunk, static_cast<std::size_t>(got));
+  }
+}
+
+}  // namespace
+
+Outcome run_tool(const std::string& program, const std::string& folder, const Launch& launch) {
+  Outcome outcome;
+  const std::string input_path = folder + "/.stdin";
+  const std::string output_path = folder + "/.stdout";
+  if (launch.input_kind == Input::FILE) write_file(input_path, launch.input);
+
+  int input_pipe[2] = {-1, -1};
+  int output_pipe[2] = {-1, -1};
+  int terminal = -1, terminal_side = -1;
+  const bool uses_terminal = launch.input_kind == Input::TERMINAL || launch.output_kind == Output::TERMINAL;
+  if (launch.input_kind == Input::PIPE && ::pipe(input_pipe) != 0) throw std::runtime_error("pipe");
+  const bool output_pipe_wanted = launch.output_kind == Output::PIPE || launch.output_kind == Output::BROKEN_PIPE;
+  if (output_pipe_wanted && ::pipe(output_pipe) != 0) throw std::runtime_error("pipe");
+  if (launch.output_kind == Output::BROKEN_PIPE) ::close(output_pipe[0]);
+  if (uses_terminal) {
+    termios mode{};
+    ::cfmakeraw(&mode);
+    // Typed lines arrive whole, as from a keyboard, but nothing is echoed or
+    // translated on the way out.
+    mode.c_lflag |= ICANON;
+    mode.c_iflag |= ICRNL;
+    mode.c_cc[VMIN] = 1;
+    if (::openpty(&terminal, &terminal_side, nullptr, &mode, nullptr) != 0) throw std::runtime_error("openpty");
+  }
+
+  std::vector<std::string> words{program};
+  words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork");
+  if (child == 0) {
+    if (::chdir(folder.c_str()) != 0) child_fails("chdir");
+    switch (launch.input_kind) {
+      case Input::FILE: move_to(::open(input_path.c_str(), O_RDONLY), 0); break;
+      case Input::PIPE: ::close(input_pipe[1]); move_to(input_pipe[0], 0); break;
+      case Input::CLOSED: ::close(0); break;
+      case Input::TERMINAL: ::dup2(terminal_side, 0); break;
+    }
+    switch (launch.output_kind) {
+      case Output::PIPE: ::close(output_pipe[0]); move_to(output_pipe[1], 1); break;
+      case Output::FILE: move_to(::open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1); break;
+      case Output::NUL: move_to(::open("/dev/null", O_WRONLY), 1); break;
+      case Output::FULL: move_to(::open("/dev/full", O_WRONLY), 1); break;
+      case Output::CLOSED: ::close(1); break;
+      case Output::TERMINAL: ::dup2(terminal_side, 1); break;
+      case Output::BROKEN_PIPE: move_to(output_pipe[1], 1); break;
+    }
+    if (uses_terminal) {
+      ::close(terminal);
+      if (terminal_side > 2) ::close(terminal_side);
+    }
+    if (launch.max_files > 0) {
+      rlimit limit{static_cast<rlim_t>(launch.max_files), static_cast<rlim_t>(launch.max_files)};
+      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) child_fails("setrlimit");
+    }
+    if (launch.unprivileged && ::geteuid() == 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) child_fails("setuid");
+    }
+    ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGPIPE, SIG_DFL);
+    ::execv(program.c_str(), argv.data());
+    child_fails("execv");
+  }
+
+  bool finished_in_time = true;
+  if (launch.input_kind == Input::PIPE) {
+    ::close(input_pipe[0]);
+    (void)!::write(input_pipe[1], launch.input.data(), launch.input.size());
+    if (launch.break_after.empty()) ::close(input_pipe[1]);
+  }
+  if (uses_terminal) {
+    ::close(terminal_side);
+    if (launch.input_kind == Input::TERMINAL) (void)!::write(terminal, launch.input.data(), launch.input.size());
+    if (!launch.break_after.empty()) {
+      finished_in_time = drain(terminal, outcome.output, launch.break_after);
+      ::kill(child, SIGINT);
+    }
+    finished_in_time = drain(terminal, outcome.output) && finished_in_time;
+    ::close(terminal);
+  }
+  if (launch.output_kind == Output::PIPE) {
+    ::close(output_pipe[1]);
+    finished_in_time = drain(output_pipe[0], outcome.output);
+    ::close(output_pipe[0]);
+  }
+  if (launch.output_kind == Output::BROKEN_PIPE) ::close(output_pipe[1]);
+  if (!finished_in_time) ::kill(child, SIGKILL);
+  if (launch.input_kind == Input::PIPE && !launch.break_after.empty()) ::close(input_pipe[1]);
+
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (launch.output_kind == Output::FILE) outcome.output = read_file(output_path);
+  std::remove(input_path.c_str());
+  std::remove(output_path.c_str());
+  return outcome;
+}
+
+TempDir::TempDir() {
+  std::string pattern = std::filesystem::temp_directory_path() / "frame-e2e-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+  path_ = pattern;
+  ::chmod(path_.c_str(), 0777);
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::permissions(path_, std::filesystem::perms::all, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+bool exists(const std::string& path) {
+  struct stat info{};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+}  // namespace test

@@ -1,0 +1,51 @@
+// Runs a real tool as a child process in a folder, with standard input and
+// output as a test asks, and gives back what it wrote and how it ended.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace test {
+
+enum class Input { FILE, PIPE, CLOSED, TERMINAL };
+// BROKEN_PIPE: a pipe whose reader is gone before the child starts.
+enum class Output { PIPE, FILE, NUL, FULL, CLOSED, TERMINAL, BROKEN_PIPE };
+
+struct Launch {
+  std::vector<std::string> arguments;
+  std::string input;
+  Input input_kind = Input::FILE;
+  Output output_kind = Output::PIPE;
+  bool unprivileged = false;  // run as nobody, so that permissions hold even for root
+  int max_files = 0;          // a limit on open handles, 0 for none
+  // With a terminal for standard output: the break comes once this text has
+  // been written, and standard input then stays open until it came.
+  std::string break_after;
+};
+
+struct Outcome {
+  int status = -1;     // exit status, or 128 + the signal that ended the child
+  std::string output;  // every byte on standard output
+};
+
+Outcome run_tool(const std::string& program, const std::string& folder, const Launch& launch);
+
+// A fresh folder that anyone may enter, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+bool exists(const std::string& path);
+
+}  // namespace test

@@ -74,7 +74,14 @@ Outcome run_tool(const std::string& program, const std::string& folder, const La
     if (::openpty(&terminal, &terminal_side, nullptr, &mode, nullptr) != 0) throw std::runtime_error("openpty");
   }
 
-  std::vector<std::string> words{program};
+  // The build folder may be closed to others; nobody runs a copy instead.
+  std::string executable = program;
+  if (launch.unprivileged) {
+    executable = folder + "/.tool";
+    std::filesystem::copy_file(program, executable, std::filesystem::copy_options::overwrite_existing);
+    ::chmod(executable.c_str(), 0755);
+  }
+  std::vector<std::string> words{executable};
   words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -112,7 +119,7 @@ Outcome run_tool(const std::string& program, const std::string& folder, const La
     }
     ::signal(SIGINT, SIG_DFL);
     ::signal(SIGPIPE, SIG_DFL);
-    ::execv(program.c_str(), argv.data());
+    ::execv(executable.c_str(), argv.data());
     child_fails("execv");
   }
 
@@ -145,6 +152,7 @@ Outcome run_tool(const std::string& program, const std::string& folder, const La
   ::waitpid(child, &status, 0);
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   if (launch.output_kind == Output::FILE) outcome.output = read_file(output_path);
+  if (launch.unprivileged) std::remove(executable.c_str());
   std::remove(input_path.c_str());
   std::remove(output_path.c_str());
   return outcome;

@@ -48,6 +48,7 @@ struct Case {
 void run_cases(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
+    if (c.launch.max_files > 0 && !TOOLS_ARE_STATIC) continue;
     TempDir dir;
     if (c.setup) c.setup(dir);
     const test::Outcome outcome = test::run_tool(BITCROP_PATH, dir.path(), c.launch);

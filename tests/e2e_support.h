@@ -3,20 +3,25 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
 #include <string>
 
 namespace test {
 
 // True when output is prefix followed by exactly one run-time error line
-// with code, located in the file numbered file.
+// with code, located in the file numbered file (the line number may be any).
 inline ::testing::AssertionResult ends_with_error_line(const std::string& output, const std::string& prefix,
                                                        int code, int file) {
-  char form[64];
-  std::snprintf(form, sizeof form, "Runtime error %03d at %04X:[0-9A-F]{4}\\.\r\n", code % 256, file);
-  if (output.compare(0, prefix.size(), prefix) != 0 || !std::regex_match(output.substr(prefix.size()), std::regex(form))) {
-    return ::testing::AssertionFailure() << "output was \"" << output << "\"";
+  char head[32];
+  std::snprintf(head, sizeof head, "Runtime error %03d at %04X:", code % 256, file);
+  const std::string expected_head = prefix + head;
+  bool matches = output.size() == expected_head.size() + 7 && output.compare(0, expected_head.size(), expected_head) == 0 &&
+                 output.compare(output.size() - 3, 3, ".\r\n") == 0;
+  for (std::size_t i = expected_head.size(); matches && i < expected_head.size() + 4; ++i) {
+    const char c = output[i];
+    matches = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
   }
+  if (!matches) return ::testing::AssertionFailure() << "output was \"" << output << "\"";
   return ::testing::AssertionSuccess();
 }
 

@@ -64,13 +64,13 @@ void put_digits(char* out, unsigned value, unsigned base, int digits) {
 
 }  // namespace
 
-Location locate(const std::source_location& where) {
-  const std::string_view path = where.file_name();
+Location locate(const CallSite& where) {
+  const std::string_view path = where.file;
   std::uint16_t file = 0;
   for (const SourceFile& known : SOURCE_FILES) {
     if (path.ends_with(known.path_suffix)) file = known.number;
   }
-  return {file, static_cast<std::uint16_t>(where.line())};
+  return {file, static_cast<std::uint16_t>(where.line)};
 }
 
 void frame_start() {
@@ -82,11 +82,11 @@ void frame_start() {
   error_location_present = false;
 }
 
-void check_io(std::source_location where) {
+void check_io(CallSite where) {
   if (io_result != NO_FAILURE) run_time_error(io_result, where);
 }
 
-void run_time_error(std::uint16_t code, std::source_location where) {
+void run_time_error(std::uint16_t code, CallSite where) {
   exit_code = code;
   error_location = locate(where);
   error_location_present = true;
@@ -99,7 +99,7 @@ void halt(std::uint16_t code) {
   end_run();
 }
 
-void* allocate(std::uint16_t size, std::source_location where) {
+void* allocate(std::uint16_t size, CallSite where) {
   void* block = host().allocate(size);
   if (block == nullptr) run_time_error(NO_MEMORY, where);
   return block;

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <source_location>
 
 namespace frame {
 
@@ -55,6 +54,15 @@ extern std::uint16_t io_result;
 // The code the process ends with; its low 8 bits are the exit status.
 extern std::uint16_t exit_code;
 
+// The place of a call, taken where a defaulted CallSite argument is filled
+// in: at the caller.
+struct CallSite {
+  constexpr CallSite(const char* file_name = __builtin_FILE(), unsigned line_number = __builtin_LINE())
+      : file(file_name), line(line_number) {}
+  const char* file;
+  unsigned line;
+};
+
 // Where a failing call stands in the program: the first number names the
 // source file, the second is the line. The same call always gives the same
 // pair, and distinct calls distinct pairs.
@@ -63,7 +71,7 @@ struct Location {
   std::uint16_t line;
   friend bool operator==(const Location&, const Location&) = default;
 };
-Location locate(const std::source_location& where);
+Location locate(const CallSite& where);
 
 // Must run first: console ready, the break and device handlers in force,
 // io_result and exit_code 0.
@@ -71,17 +79,17 @@ void frame_start();
 
 // Returns when io_result is 0; otherwise ends the run with that code, located
 // at the caller.
-void check_io(std::source_location where = std::source_location::current());
+void check_io(CallSite where = {});
 
 // Ends the run with the run-time error line for code at the location.
 [[noreturn]] void run_time_error(std::uint16_t code,
-                                 std::source_location where = std::source_location::current());
+                                 CallSite where = {});
 
 // Ends the run with code and no error line.
 [[noreturn]] void halt(std::uint16_t code);
 
 // One block of size bytes for the whole run, or the end of the run with
 // NO_MEMORY located at the caller. Leaves io_result alone.
-void* allocate(std::uint16_t size, std::source_location where = std::source_location::current());
+void* allocate(std::uint16_t size, CallSite where = {});
 
 }  // namespace frame

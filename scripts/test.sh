@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test; fails when any test fails:
 #   1. the release build's tests (the tools as shipped, linked statically),
-#   2. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
+#   2. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
+#   3. each fuzz target for a bounded time (FUZZ_SECONDS, default 30).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+bash scripts/deps.sh
 
 echo "== release build"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -16,3 +18,6 @@ cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_BENC
 cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize -j "$jobs" --output-on-failure
+
+echo "== fuzzing"
+bash scripts/fuzz.sh "${FUZZ_SECONDS:-30}"

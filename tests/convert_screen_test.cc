@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/frame_fixture.h"
+#include "tests/reference.h"
 
 namespace {
 
@@ -11,17 +12,7 @@ using bitcrop::ScreenImage;
 using bitcrop::SrfBitmap;
 using test::Service;
 
-// The bitmap computed the slow way: for each bit, find its pixel.
-SrfBitmap reference_pack(const ScreenImage& image) {
-  SrfBitmap bitmap{};
-  for (std::size_t k = 0; k < 13600; ++k) {
-    const std::size_t x = 73 + k / 85;
-    const std::size_t y = 125 - k % 85;
-    const bool interior = x > 73 && x < 232 && y > 41 && y < 125;
-    if (interior && image[y * 320 + x] != 0) bitmap[k / 8] |= static_cast<std::uint8_t>(1 << (k % 8));
-  }
-  return bitmap;
-}
+SrfBitmap reference_pack(const ScreenImage& image) { return test::reference_pack(image.data()); }
 
 SrfBitmap packed(const ScreenImage& image) {
   SrfBitmap bitmap;

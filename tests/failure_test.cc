@@ -32,7 +32,7 @@ TEST_F(Failure, RunTimeErrorWritesTheOneLineAndEndsWithTheCode) {
   for (const auto& c : cases) {
     host = {};
     start();
-    const auto here = std::source_location::current();
+    const auto here = frame::CallSite{};
     EXPECT_EQ(ending([&] { frame::run_time_error(c.code, here); }), c.status);
     const std::string expected =
         std::string("Runtime error ") + c.digits + " at " + error_line(0, frame::locate(here)).substr(21);
@@ -55,7 +55,7 @@ TEST_F(Failure, EndSequenceWritesWaitingOutputThenRestoresHandlersThenTheLine) {
   start();
   frame::write_text("Name: ");
   io_result = frame::FILE_NOT_FOUND;
-  const auto here = std::source_location::current();
+  const auto here = frame::CallSite{};
   EXPECT_EQ(ending([&] { frame::check_io(here); }), 2);
   EXPECT_EQ(host.output, "Name: " + error_line(2, frame::locate(here)));
   ASSERT_GE(host.calls.size(), 4u);
@@ -95,7 +95,7 @@ TEST_F(Failure, CheckIoReturnsWhenNothingIsPendingAndLeavesTheCode) {
 TEST_F(Failure, AllocateWithoutRoomEndsWith203AtItsCallAndLeavesIoResultAlone) {
   host.free_memory = 63999;
   start();
-  const auto here = std::source_location::current();
+  const auto here = frame::CallSite{};
   EXPECT_EQ(ending([&] { frame::allocate(64000, here); }), 203);
   EXPECT_EQ(host.output, error_line(203, frame::locate(here)));
   EXPECT_EQ(io_result, 0);
@@ -139,11 +139,11 @@ TEST_F(Failure, FrameStartClearsTheStateOfAnEarlierRun) {
 }
 
 TEST(Locate, KnownFilesHaveFixedNumbersAndLinesTellCallsApart) {
-  const auto a = std::source_location::current();
-  const auto b = std::source_location::current();
+  const auto a = frame::CallSite{};
+  const auto b = frame::CallSite{};
   EXPECT_EQ(frame::locate(a).file, 0);
   EXPECT_NE(frame::locate(a), frame::locate(b));
-  EXPECT_EQ(frame::locate(a).line, a.line());
+  EXPECT_EQ(frame::locate(a).line, a.line);
 }
 
 }  // namespace

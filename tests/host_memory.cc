@@ -1,7 +1,5 @@
 #include "tests/host_memory.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -35,8 +33,7 @@ int MemoryHost::run(void (*program)()) {
   } catch (const Terminated& ended) {
     return ended.status;
   }
-  ADD_FAILURE() << "the program returned instead of ending the process";
-  return -1;
+  return RETURNED;
 }
 
 bool MemoryHost::begin(Call call) {
@@ -74,7 +71,8 @@ frame::Transfer MemoryHost::transfer_in(frame::Handle handle, void* buffer, std:
 
 frame::Transfer MemoryHost::read_console(frame::Handle handle, void* buffer, std::size_t size) {
   if (begin({Service::READ_CONSOLE, handle, {}, size})) return {fail_code, 0};
-  return transfer_in(handle, buffer, size, input_chunk);
+  const std::size_t most = input_chunks.empty() ? input_chunk : input_chunks[console_reads_++ % input_chunks.size()];
+  return transfer_in(handle, buffer, size, most);
 }
 
 frame::Transfer MemoryHost::read(frame::Handle handle, void* buffer, std::size_t size) {

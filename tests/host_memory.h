@@ -54,6 +54,7 @@ class MemoryHost final : public frame::Host {
   std::vector<std::string> arguments;
   std::string input;                  // standard input
   std::size_t input_chunk = 128;      // most bytes one console read delivers
+  std::vector<std::size_t> input_chunks;  // if set, the most for each read in turn, cycling
   bool output_is_device = false;      // standard output a character device
   std::map<std::string, MemoryFile> files;
   std::size_t free_space = SIZE_MAX;  // bytes the medium takes before it is full
@@ -72,7 +73,9 @@ class MemoryHost final : public frame::Host {
   std::vector<std::size_t> output_writes; // sizes of the buffered writes to it
   std::size_t input_taken = 0;            // bytes of input delivered
 
-  // Runs a program (which ends through terminate) on this host; its exit status.
+  // Runs a program (which ends through terminate) on this host; its exit
+  // status, or RETURNED if the program came back.
+  static constexpr int RETURNED = -1;
   int run(void (*program)());
 
   // Host.
@@ -105,6 +108,7 @@ class MemoryHost final : public frame::Host {
 
   std::map<frame::Handle, OpenFile> open_;
   frame::Handle next_handle_ = 5;
+  std::size_t console_reads_ = 0;
   void (*on_break_)() = nullptr;
   std::vector<std::unique_ptr<unsigned char[]>> blocks_;
 };

@@ -13,17 +13,17 @@ frame::ByteFile output_file;
 
 }  // namespace
 
+// One pass in output order, each column from its bottom row up; only the
+// interior's pixels are looked at.
 void pack_window(const ScreenImage& image, SrfBitmap& bitmap) {
   bitmap.fill(0);
-  std::size_t k = 0;
-  for (std::size_t c = 0; c < WINDOW_COLUMNS; ++c) {
+  for (std::size_t c = 1; c < WINDOW_COLUMNS - 1; ++c) {
     const std::size_t x = WINDOW_LEFT + c;
-    for (std::size_t n = WINDOW_ROWS; n-- > 0; ++k) {
-      const std::size_t y = WINDOW_TOP + n;
-      const bool interior = c >= 1 && c <= WINDOW_COLUMNS - 2 && n >= 1 && n <= WINDOW_ROWS - 2;
-      if (interior && image[y * RAW_STRIDE + x] != 0) {
-        bitmap[k / 8] = static_cast<std::uint8_t>(bitmap[k / 8] | (1u << (k % 8)));
-      }
+    for (std::size_t n = WINDOW_ROWS - 2; n >= 1; --n) {
+      // Branch-free: ink is as likely as not, so a test would mispredict.
+      const unsigned ink = image[(WINDOW_TOP + n) * RAW_STRIDE + x] != 0;
+      const std::size_t k = srf_bit_index(c, n);
+      bitmap[k / 8] = static_cast<std::uint8_t>(bitmap[k / 8] | (ink << (k % 8)));
     }
   }
 }

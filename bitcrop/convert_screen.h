@@ -7,16 +7,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "bitcrop/srf_layout.h"
+
 namespace bitcrop {
 
 inline constexpr std::uint16_t RAW_BYTES = 64000;
 inline constexpr std::size_t RAW_STRIDE = 320;
 inline constexpr std::size_t WINDOW_LEFT = 73;
 inline constexpr std::size_t WINDOW_TOP = 41;
-inline constexpr std::size_t WINDOW_COLUMNS = 160;
-inline constexpr std::size_t WINDOW_ROWS = 85;
-inline constexpr std::uint16_t SRF_BYTES = WINDOW_COLUMNS * WINDOW_ROWS / 8;
-static_assert(SRF_BYTES == 1700);
 
 inline constexpr std::string_view SRF_SUFFIX = ".srf";
 inline constexpr std::string_view RAW_SUFFIX = ".raw";
@@ -28,9 +26,8 @@ using ScreenImage = std::array<std::uint8_t, RAW_BYTES>;
 using SrfBitmap = std::array<std::uint8_t, SRF_BYTES>;
 
 // Rewrites all of bitmap: a bit is set where the window's interior holds ink
-// (a non-zero byte); the window's outermost columns and rows stay clear. Bit k
-// is window column k / 85, row 84 - k % 85 from the top: columns left to
-// right, each from its bottom row up, least significant bit first.
+// (a non-zero byte); the window's outermost columns and rows stay clear. Bits
+// are placed as srf_bit_index says.
 void pack_window(const ScreenImage& image, SrfBitmap& bitmap);
 
 // The whole run; ends the process.

@@ -36,17 +36,37 @@ std::vector<unsigned char> screen() {
   return pixels;
 }
 
+// 3 x 5 digits 0 to F, one row a string of three bits.
+constexpr const char* HEX_DIGITS[16][5] = {
+    {"111", "101", "101", "101", "111"}, {"010", "110", "010", "010", "111"}, {"111", "001", "111", "100", "111"},
+    {"111", "001", "011", "001", "111"}, {"101", "101", "111", "001", "001"}, {"111", "100", "111", "001", "111"},
+    {"111", "100", "111", "101", "111"}, {"111", "001", "010", "010", "010"}, {"111", "101", "111", "101", "111"},
+    {"111", "101", "111", "001", "111"}, {"010", "101", "111", "101", "101"}, {"110", "101", "110", "101", "110"},
+    {"011", "100", "100", "100", "011"}, {"110", "101", "101", "101", "110"}, {"111", "100", "110", "100", "111"},
+    {"111", "100", "110", "100", "100"},
+};
+
 std::vector<unsigned char> font() {
   const std::string header = "SAMPLE GLYPHS v1\x1a";  // 17 bytes and a NUL: 18
   std::vector<unsigned char> bytes(header.begin(), header.end());
   bytes.push_back(0);
   for (int glyph = 0; glyph < 256; ++glyph) {
+    // A frame holding the glyph's number in hexadecimal, high digit over low.
     for (int row = 0; row < 16; ++row) {
-      // A box whose inside shows the glyph number in binary, high nibble over low.
-      unsigned char bits = 0;
-      if (row == 1 || row == 14) bits = 0x7E;
-      else if (row >= 2 && row <= 13) bits = static_cast<unsigned char>(0x42 | ((row < 8 ? glyph >> 4 : glyph & 15) << 2));
-      bytes.push_back(bits);
+      unsigned bits = 0;
+      if (row == 0 || row == 15) {
+        bits = 0xFF;
+      } else {
+        bits = 0x81;
+        const int digit_row = row <= 7 ? row - 2 : row - 9;
+        const int digit = row <= 7 ? glyph >> 4 : glyph & 15;
+        if (digit_row >= 0 && digit_row < 5) {
+          for (int x = 0; x < 3; ++x) {
+            if (HEX_DIGITS[digit][digit_row][x] == '1') bits |= 0x80u >> (3 + x);
+          }
+        }
+      }
+      bytes.push_back(static_cast<unsigned char>(bits));
     }
   }
   for (int i = 0; i < 64; ++i) bytes.push_back(0xEE);  // never read

@@ -2,7 +2,7 @@
 # Installs the Debian packages that building and testing need, when any is
 # missing (as root; otherwise it only says which).
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev libbenchmark-dev clang libclang-rt-14-dev groff-base "$@")
+packages=(cmake g++ make libgtest-dev libbenchmark-dev clang libclang-rt-14-dev groff-base mandoc gzip "$@")
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the tools and runs both on the bundled samples in out/sample/.
+# Builds the tools and runs both on the bundled samples in out/sample/, then
+# draws the results as PBM pictures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build/release -j "$(nproc)" --target bitcrop fontgrab make_samples >/dev/null
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/release -j "$(nproc)" --target bitcrop fontgrab srftopbm fonttopbm make_samples >/dev/null
 bin=$PWD/build/release
 mkdir -p out/sample
 cd out/sample
@@ -13,5 +14,13 @@ echo "$ bitcrop sample"
 "$bin/bitcrop" sample
 echo "$ fontgrab sample.fnt"
 "$bin/fontgrab" sample.fnt
+echo "$ srftopbm sample.srf > sample.pbm"
+"$bin/srftopbm" sample.srf >sample.pbm
+echo "$ fonttopbm FONT.BIN > font.pbm"
+"$bin/fonttopbm" FONT.BIN >font.pbm
 echo
-ls -l sample.raw sample.srf sample.fnt FONT.BIN
+ls -l sample.raw sample.srf sample.pbm sample.fnt FONT.BIN font.pbm
+echo
+echo "The pictures are in $PWD: open sample.pbm and font.pbm with any image"
+echo "viewer that reads PBM (eog, feh, gimp, display), or convert them, for"
+echo "example with 'pnmtopng sample.pbm > sample.png' from netpbm."

@@ -53,6 +53,7 @@ Outcome run_tool(const std::string& program, const std::string& folder, const La
   Outcome outcome;
   const std::string input_path = folder + "/.stdin";
   const std::string output_path = folder + "/.stdout";
+  const std::string errors_path = folder + "/.stderr";
   if (launch.input_kind == Input::FILE) write_file(input_path, launch.input);
 
   int input_pipe[2] = {-1, -1};
@@ -106,6 +107,7 @@ Outcome run_tool(const std::string& program, const std::string& folder, const La
       case Output::TERMINAL: ::dup2(terminal_side, 1); break;
       case Output::BROKEN_PIPE: move_to(output_pipe[1], 1); break;
     }
+    move_to(::open(errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666), 2);
     if (uses_terminal) {
       ::close(terminal);
       if (terminal_side > 2) ::close(terminal_side);
@@ -152,6 +154,8 @@ Outcome run_tool(const std::string& program, const std::string& folder, const La
   ::waitpid(child, &status, 0);
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   if (launch.output_kind == Output::FILE) outcome.output = read_file(output_path);
+  outcome.errors = read_file(errors_path);
+  std::remove(errors_path.c_str());
   if (launch.unprivileged) std::remove(executable.c_str());
   std::remove(input_path.c_str());
   std::remove(output_path.c_str());

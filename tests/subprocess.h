@@ -26,6 +26,7 @@ struct Launch {
 struct Outcome {
   int status = -1;     // exit status, or 128 + the signal that ended the child
   std::string output;  // every byte on standard output
+  std::string errors;  // every byte on standard error
 };
 
 Outcome run_tool(const std::string& program, const std::string& folder, const Launch& launch);

@@ -1,0 +1,47 @@
+#!/bin/sh
+# Installs the build into a temporary prefix (install) or builds the Debian
+# package and unpacks it there (deb), then runs every tool from that tree on
+# fresh samples and checks the manual pages. Nothing of the machine's own
+# system is touched.
+set -eu
+mode=$1 build=$2 make_samples=$3
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+
+case $mode in
+  install)
+    cmake --install "$build" --prefix "$root/usr" >/dev/null
+    ;;
+  deb)
+    (cd "$root" && cpack --config "$build/CPackConfig.cmake" -B "$root/package" >/dev/null)
+    deb=$(ls "$root"/package/*.deb)
+    case $(basename "$deb") in
+      bitcrop_[0-9]*.[0-9]*.[0-9]*_*.deb) ;;
+      *) echo "package file name off Debian's pattern: $deb"; exit 1 ;;
+    esac
+    fields=$(dpkg-deb -f "$deb" Package Version Architecture Maintainer Description Section)
+    for field in Package Version Architecture Maintainer Description Section; do
+      echo "$fields" | grep -q "^$field: ." || { echo "control field $field missing"; exit 1; }
+    done
+    dpkg-deb -x "$deb" "$root"
+    ;;
+esac
+
+for tool in bitcrop fontgrab srftopbm fonttopbm; do
+  [ -x "$root/usr/bin/$tool" ] || { echo "missing usr/bin/$tool"; exit 1; }
+  page=$root/usr/share/man/man1/$tool.1.gz
+  [ -f "$page" ] || { echo "missing $page"; exit 1; }
+  gzip -dc "$page" | grep -q "^\.TH $(echo $tool | tr a-z A-Z) 1" || { echo "$page is not its page"; exit 1; }
+done
+
+work=$root/work
+mkdir "$work"
+cd "$work"
+"$make_samples" .
+"$root/usr/bin/bitcrop" sample >/dev/null
+"$root/usr/bin/fontgrab" sample.fnt >/dev/null
+[ "$(wc -c <sample.srf)" -eq 1700 ] || { echo "sample.srf is not 1700 bytes"; exit 1; }
+[ "$(wc -c <FONT.BIN)" -eq 4096 ] || { echo "FONT.BIN is not 4096 bytes"; exit 1; }
+"$root/usr/bin/srftopbm" sample.srf | head -c 10 | grep -q "P4"
+"$root/usr/bin/fonttopbm" FONT.BIN | head -c 11 | grep -q "P4"
+echo "$mode: working tools and pages"

@@ -1,0 +1,111 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/subprocess.h"
+
+namespace {
+
+using test::Launch;
+using test::TempDir;
+
+test::Outcome run(const char* program, const TempDir& dir, std::vector<std::string> arguments, std::string input = "") {
+  Launch launch;
+  launch.arguments = std::move(arguments);
+  launch.input = std::move(input);
+  return test::run_tool(program, dir.path(), launch);
+}
+
+TEST(Pictures, ImageThroughBitcropAndSrftopbmIsTheThresholdedWindowInterior) {
+  TempDir dir;
+  std::string image(64000, '\0');
+  unsigned seed = 12345;
+  for (char& pixel : image) {
+    seed = seed * 1103515245u + 12345u;
+    pixel = (seed >> 16) % 3 == 0 ? static_cast<char>(seed >> 24) : '\0';
+  }
+  test::write_file(dir / "pic.raw", image);
+  ASSERT_EQ(run(BITCROP_PATH, dir, {"pic"}).status, 0);
+
+  std::string expected = "P4\n160 85\n";
+  for (std::size_t y = 0; y < 85; ++y) {
+    for (std::size_t byte = 0; byte < 20; ++byte) {
+      unsigned bits = 0;
+      for (std::size_t bit = 0; bit < 8; ++bit) {
+        const std::size_t x = byte * 8 + bit;
+        const bool interior = x > 0 && x < 159 && y > 0 && y < 84;
+        if (interior && image[(41 + y) * 320 + 73 + x] != 0) bits |= 0x80u >> bit;
+      }
+      expected += static_cast<char>(bits);
+    }
+  }
+  const test::Outcome from_file = run(SRFTOPBM_PATH, dir, {"pic.srf"});
+  EXPECT_EQ(from_file.status, 0);
+  EXPECT_EQ(from_file.output, expected);
+  EXPECT_EQ(from_file.errors, "");
+  const test::Outcome from_input = run(SRFTOPBM_PATH, dir, {}, test::read_file(dir / "pic.srf"));
+  EXPECT_EQ(from_input.output, expected);
+}
+
+TEST(Pictures, GlyphLandsAtItsPlaceOnTheSheet) {
+  TempDir dir;
+  // Glyph 0x41 alone: a letter A, 16 rows, the most significant bit left.
+  const unsigned char letter[16] = {0, 0, 0x18, 0x3C, 0x66, 0x66, 0x7E, 0x66, 0x66, 0x66, 0, 0, 0, 0, 0, 0};
+  std::string font(18 + 4096, '\0');
+  for (int row = 0; row < 16; ++row) font[18 + 0x41 * 16 + row] = static_cast<char>(letter[row]);
+  test::write_file(dir / "f.fnt", font);
+  ASSERT_EQ(run(FONTGRAB_PATH, dir, {"f.fnt"}).status, 0);
+
+  const test::Outcome sheet = run(FONTTOPBM_PATH, dir, {"FONT.BIN"});
+  ASSERT_EQ(sheet.status, 0);
+  const std::string header = "P4\n128 256\n";
+  ASSERT_EQ(sheet.output.substr(0, header.size()), header);
+  const std::string pixels = sheet.output.substr(header.size());
+  ASSERT_EQ(pixels.size(), 16u * 256u);
+  for (std::size_t y = 0; y < 256; ++y) {
+    for (std::size_t byte = 0; byte < 16; ++byte) {
+      // Glyph 0x41 is at sheet column 1, sheet row 4.
+      const bool in_glyph = byte == 1 && y / 16 == 4;
+      const unsigned char expected = in_glyph ? letter[y % 16] : 0;
+      EXPECT_EQ(static_cast<unsigned char>(pixels[y * 16 + byte]), expected) << "row " << y << " byte " << byte;
+    }
+  }
+}
+
+TEST(Pictures, WrongInputIsRefusedWithAMessageAndNothingOnStandardOutput) {
+  TempDir dir;
+  test::write_file(dir / "short.srf", std::string(1699, 'x'));
+  test::write_file(dir / "long.srf", std::string(1701, 'x'));
+  test::write_file(dir / "font.bin", std::string(4097, 'x'));
+  struct {
+    const char* program;
+    std::vector<std::string> arguments;
+    const char* message;
+  } cases[] = {
+      {SRFTOPBM_PATH, {"short.srf"}, "srftopbm: short.srf: not an SRF bitmap: 1699 bytes, where exactly 1700 are expected\n"},
+      {SRFTOPBM_PATH, {"long.srf"}, "srftopbm: long.srf: not an SRF bitmap: more than 1700 bytes, where exactly 1700 are expected\n"},
+      {SRFTOPBM_PATH, {"missing.srf"}, "srftopbm: missing.srf: No such file or directory\n"},
+      {SRFTOPBM_PATH, {"a", "b"}, "srftopbm: too many arguments (see --help)\n"},
+      {SRFTOPBM_PATH, {"-x"}, "srftopbm: unknown option -x (see --help)\n"},
+      {FONTTOPBM_PATH, {"font.bin"}, "fonttopbm: font.bin: not a glyph table: more than 4096 bytes, where exactly 4096 are expected\n"},
+      {FONTTOPBM_PATH, {}, "fonttopbm: standard input: not a glyph table: 0 bytes, where exactly 4096 are expected\n"},
+  };
+  for (const auto& c : cases) {
+    const test::Outcome outcome = run(c.program, dir, c.arguments);
+    EXPECT_EQ(outcome.status, 1) << c.message;
+    EXPECT_EQ(outcome.output, "") << c.message;
+    EXPECT_EQ(outcome.errors, c.message);
+  }
+}
+
+TEST(Pictures, HelpGoesToStandardOutput) {
+  TempDir dir;
+  for (const char* program : {SRFTOPBM_PATH, FONTTOPBM_PATH}) {
+    const test::Outcome outcome = run(program, dir, {"--help"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.output.rfind("Usage: ", 0), 0u) << outcome.output;
+    EXPECT_EQ(outcome.errors, "");
+  }
+}
+
+}  // namespace

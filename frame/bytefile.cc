@@ -30,8 +30,26 @@ void finish_open(ByteFile& file, const Opened& opened, std::uint16_t record_size
   file.record_size = record_size;
 }
 
-std::size_t byte_count(const ByteFile& file, std::uint16_t count) {
-  return static_cast<std::size_t>(count) * file.record_size;
+// False, with FILE_NOT_OPEN recorded, unless the file is open.
+bool require_open(const ByteFile& file) {
+  if (file.state == FileState::OPEN) return true;
+  io_result = FILE_NOT_OPEN;
+  return false;
+}
+
+// Shared by read_exact and write_exact: one request for the whole block, and
+// short_code when fewer whole records moved than asked.
+template <typename Request>
+void transfer_exact(ByteFile& file, std::uint16_t count, std::uint16_t short_code, Request request) {
+  if (!require_open(file)) return;
+  // Never a write of zero bytes: on some systems it cuts the file.
+  if (count == 0 || file.record_size == 0) return;
+  const Transfer done = request(static_cast<std::size_t>(count) * file.record_size);
+  if (done.code != NO_FAILURE) {
+    io_result = done.code;
+  } else if (done.count / file.record_size != count) {
+    io_result = short_code;
+  }
 }
 
 }  // namespace
@@ -61,49 +79,22 @@ void create_file(ByteFile& file, std::uint16_t record_size) {
 }
 
 void seek_file(ByteFile& file, std::int32_t position) {
-  if (file.state != FileState::OPEN) {
-    io_result = FILE_NOT_OPEN;
-    return;
-  }
+  if (!require_open(file)) return;
   const auto offset = static_cast<std::uint32_t>(position) * file.record_size;
   const std::uint16_t code = host().seek(file.handle, offset);
   if (code != NO_FAILURE) io_result = code;
 }
 
 void read_exact(ByteFile& file, void* buffer, std::uint16_t count) {
-  if (file.state != FileState::OPEN) {
-    io_result = FILE_NOT_OPEN;
-    return;
-  }
-  if (count == 0 || file.record_size == 0) return;
-  const Transfer got = host().read(file.handle, buffer, byte_count(file, count));
-  if (got.code != NO_FAILURE) {
-    io_result = got.code;
-  } else if (got.count / file.record_size != count) {
-    io_result = SHORT_READ;
-  }
+  transfer_exact(file, count, SHORT_READ, [&](std::size_t bytes) { return host().read(file.handle, buffer, bytes); });
 }
 
 void write_exact(ByteFile& file, const void* buffer, std::uint16_t count) {
-  if (file.state != FileState::OPEN) {
-    io_result = FILE_NOT_OPEN;
-    return;
-  }
-  // Never a write of zero bytes: on some systems it cuts the file.
-  if (count == 0 || file.record_size == 0) return;
-  const Transfer put = host().write(file.handle, buffer, byte_count(file, count));
-  if (put.code != NO_FAILURE) {
-    io_result = put.code;
-  } else if (put.count / file.record_size != count) {
-    io_result = SHORT_WRITE;
-  }
+  transfer_exact(file, count, SHORT_WRITE, [&](std::size_t bytes) { return host().write(file.handle, buffer, bytes); });
 }
 
 void close_file(ByteFile& file) {
-  if (file.state != FileState::OPEN) {
-    io_result = FILE_NOT_OPEN;
-    return;
-  }
+  if (!require_open(file)) return;
   if (!is_standard_handle(file.handle)) {
     const std::uint16_t code = host().close(file.handle);
     if (code != NO_FAILURE) io_result = code;

@@ -4,9 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 command -v strace >/dev/null || { apt-get update -qq && apt-get install -y -qq strace >/dev/null; }
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j "$(nproc)" --target bitcrop fontgrab make_samples >/dev/null
-bin=$PWD/build/release
+cmake -S . -B build/sample -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=OFF >/dev/null
+cmake --build build/sample -j "$(nproc)" --target bitcrop fontgrab make_samples >/dev/null
+bin=$PWD/build/sample
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need, when any is
-# missing (as root; otherwise it only says which).
+# Installs the Debian packages that building (deps.sh build) or building and
+# testing (deps.sh) need, when any is missing: as root; otherwise it only
+# says which.
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev libbenchmark-dev clang libclang-rt-14-dev groff-base mandoc gzip "$@")
+packages=(cmake g++ make gzip)
+if [ "${1:-}" != build ]; then
+  packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev groff-base mandoc dpkg-dev)
+fi
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")

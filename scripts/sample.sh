@@ -3,9 +3,10 @@
 # draws the results as PBM pictures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j "$(nproc)" --target bitcrop fontgrab srftopbm fonttopbm make_samples >/dev/null
-bin=$PWD/build/release
+bash scripts/deps.sh build
+cmake -S . -B build/sample -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=OFF >/dev/null
+cmake --build build/sample -j "$(nproc)" --target bitcrop fontgrab srftopbm fonttopbm make_samples >/dev/null
+bin=$PWD/build/sample
 mkdir -p out/sample
 cd out/sample
 "$bin/make_samples" .

@@ -1,14 +1,11 @@
 // The argument rule and the name dialogue on arbitrary argument lists: each
 // element whole, cut to 255, and the prompt exactly when there is not one.
-#include <cstdlib>
 #include <string>
 
 #include "frame/console.h"
 #include "frame/failure.h"
+#include "tests/fuzz/fuzz_check.h"
 #include "tests/host_memory.h"
-
-#define CHECK(condition) \
-  if (!(condition)) std::abort()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Arguments are separated by NUL bytes, as no argument can hold one.

@@ -1,14 +1,11 @@
 // A whole bitcrop run on arbitrary image files: the exact packed window for
 // 64000 bytes or more, code 100 and no output for fewer.
-#include <cstdlib>
 #include <string>
 
 #include "bitcrop/convert_screen.h"
+#include "tests/fuzz/fuzz_check.h"
 #include "tests/host_memory.h"
 #include "tests/reference.h"
-
-#define CHECK(condition) \
-  if (!(condition)) std::abort()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

@@ -1,13 +1,10 @@
 // A whole fontgrab run on arbitrary font files: bytes 18 to 4113 copied
 // exactly, or code 100 and no FONT.BIN for a shorter file.
-#include <cstdlib>
 #include <string>
 
 #include "fontgrab/extract_font.h"
+#include "tests/fuzz/fuzz_check.h"
 #include "tests/host_memory.h"
-
-#define CHECK(condition) \
-  if (!(condition)) std::abort()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;

@@ -1,15 +1,12 @@
 // The line reader on arbitrary bytes, delivered in arbitrary read chunks:
 // every line must follow the rule however the input is split.
-#include <cstdlib>
 #include <string>
 
 #include "frame/console.h"
 #include "frame/failure.h"
+#include "tests/fuzz/fuzz_check.h"
 #include "tests/host_memory.h"
 #include "tests/reference.h"
-
-#define CHECK(condition) \
-  if (!(condition)) std::abort()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

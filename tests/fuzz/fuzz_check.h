@@ -1,0 +1,8 @@
+// A failed check ends the fuzz run with an abort, which libFuzzer reports
+// with the input that caused it.
+#pragma once
+
+#include <cstdlib>
+
+#define CHECK(condition) \
+  if (!(condition)) std::abort()

@@ -30,7 +30,7 @@ void pack_window(const ScreenImage& image, SrfBitmap& bitmap) {
 
 void convert_screen() {
   using namespace frame;
-  frame_start();
+  frame_start(BITCROP_LOCATION_FILE);
   write_line(BITCROP_BANNER);
   check_io();
   write_line("");
@@ -59,8 +59,10 @@ void convert_screen() {
 
   pack_window(*image, srf_bitmap);
 
+  // Two names of one file, through a link, must not let the bitmap overwrite
+  // the image either.
   bind_file(output_file, output_name);
-  create_file(output_file, 1);
+  create_file(output_file, 1, &input_file);
   check_io();
   write_exact(output_file, srf_bitmap.data(), SRF_BYTES);
   check_io();

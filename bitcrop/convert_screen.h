@@ -16,6 +16,9 @@ inline constexpr std::size_t RAW_STRIDE = 320;
 inline constexpr std::size_t WINDOW_LEFT = 73;
 inline constexpr std::size_t WINDOW_TOP = 41;
 
+// The first number of the locations of this run's checks.
+inline constexpr std::uint16_t BITCROP_LOCATION_FILE = 0x0001;
+
 inline constexpr std::string_view SRF_SUFFIX = ".srf";
 inline constexpr std::string_view RAW_SUFFIX = ".raw";
 inline constexpr std::string_view BITCROP_BANNER = ".RAW to .SRF converter  //  VKO 12/93";

@@ -15,7 +15,7 @@ frame::ByteFile output_file;
 
 void extract_font() {
   using namespace frame;
-  frame_start();
+  frame_start(FONTGRAB_LOCATION_FILE);
   write_line(FONTGRAB_BANNER);
   check_io();
   write_line("");

@@ -8,6 +8,9 @@
 
 namespace fontgrab {
 
+// The first number of the locations of this run's checks.
+inline constexpr std::uint16_t FONTGRAB_LOCATION_FILE = 0x0002;
+
 inline constexpr std::int32_t FONT_HEADER_BYTES = 18;
 inline constexpr std::uint16_t GLYPH_TABLE_BYTES = 4096;
 inline constexpr std::string_view FONT_OUTPUT_NAME = "FONT.BIN";

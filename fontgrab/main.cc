@@ -2,6 +2,6 @@
 #include "frame/host.h"
 
 int main(int argc, char** argv) {
-  frame::use_host(frame::posix_host(argc, argv));
+  frame::use_host(frame::system_host(argc, argv));
   fontgrab::extract_font();
 }

@@ -26,6 +26,7 @@ void finish_open(ByteFile& file, const Opened& opened, std::uint16_t record_size
     return;
   }
   file.handle = opened.handle;
+  file.identity = opened.identity;
   file.state = FileState::OPEN;
   file.record_size = record_size;
 }
@@ -58,6 +59,7 @@ void bind_file(ByteFile& file, std::string_view name) {
   file.handle = 0;
   file.state = FileState::CLOSED;
   file.name = Text(name);
+  file.identity = {};
 }
 
 void open_existing(ByteFile& file, std::uint16_t record_size) {
@@ -66,16 +68,17 @@ void open_existing(ByteFile& file, std::uint16_t record_size) {
     finish_open(file, {NO_FAILURE, STANDARD_INPUT}, record_size);
     return;
   }
-  finish_open(file, host().open_existing(file.name, file_mode), record_size);
+  finish_open(file, host().open(file.name, file_mode), record_size);
 }
 
-void create_file(ByteFile& file, std::uint16_t record_size) {
+void create_file(ByteFile& file, std::uint16_t record_size, const ByteFile* keep_apart) {
   if (!prepare_open(file)) return;
   if (file.name.size() == 0) {
     finish_open(file, {NO_FAILURE, STANDARD_OUTPUT}, record_size);
     return;
   }
-  finish_open(file, host().create(file.name), record_size);
+  const bool apart = keep_apart != nullptr && keep_apart->identity.known();
+  finish_open(file, host().create(file.name, apart ? &keep_apart->identity : nullptr), record_size);
 }
 
 void seek_file(ByteFile& file, std::int32_t position) {

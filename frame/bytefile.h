@@ -17,8 +17,11 @@ struct ByteFile {
   Handle handle = 0;
   FileState state = FileState::NEVER_BOUND;
   std::uint16_t record_size = 0;
-  // Kept whole: a cut name would open another file than the one named.
+  // Holds every name a caller can form (TEXT_MAX), so none is cut to another.
   Text name;
+  // Which file the last open or create reached, for telling two names of one
+  // file apart from two files.
+  FileIdentity identity{};
 };
 
 // Access code for open_existing: 0 read only, 1 write only, 2 read and write.
@@ -32,9 +35,10 @@ void bind_file(ByteFile& file, std::string_view name);
 void open_existing(ByteFile& file, std::uint16_t record_size);
 
 // Created, or emptied, and open for reading and writing; an empty name is
-// standard output. Failure: the host's code (FILE_NEVER_BOUND if never bound),
-// an existing file untouched, file closed.
-void create_file(ByteFile& file, std::uint16_t record_size);
+// standard output. Failure: the host's code (FILE_NEVER_BOUND if never bound,
+// SAME_INPUT_AND_OUTPUT when the name reaches the file that keep_apart was
+// last opened on), an existing file untouched, file closed.
+void create_file(ByteFile& file, std::uint16_t record_size, const ByteFile* keep_apart = nullptr);
 
 // The next transfer starts at position records. A position past the end is no
 // failure. Failure: FILE_NOT_OPEN or the host's code.

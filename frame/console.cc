@@ -21,6 +21,9 @@ struct ConsoleStream {
   std::uint16_t buffer_end = 0;
   // Output only: write out at the end of every operation (a character device).
   bool flush_each = false;
+  // Input only: the current line met the end of input, so nothing more is
+  // asked for it; at a terminal another read would wait for a second Ctrl-D.
+  bool input_ended = false;
 };
 
 ConsoleStream standard_input;
@@ -60,13 +63,17 @@ int next_char(ConsoleStream& stream) {
   if (stream.buffer_pos >= stream.buffer_end) {
     stream.buffer_pos = 0;
     stream.buffer_end = 0;
+    if (stream.input_ended) return -1;
     const Transfer got = host().read_console(stream.handle, stream.buffer.data(), CONSOLE_BUFFER_SIZE);
     if (got.code != NO_FAILURE) {
       io_result = got.code;
       return -1;
     }
     stream.buffer_end = static_cast<std::uint16_t>(got.count);
-    if (stream.buffer_end == 0) return -1;
+    if (stream.buffer_end == 0) {
+      stream.input_ended = true;
+      return -1;
+    }
   }
   return static_cast<unsigned char>(stream.buffer[stream.buffer_pos]);
 }
@@ -84,7 +91,8 @@ void write_text(std::string_view text) {
 void write_line(std::string_view text) {
   if (io_result != NO_FAILURE) return;
   place(standard_output, text);
-  if (io_result == NO_FAILURE) place(standard_output, "\r\n");
+  constexpr char LINE_END[] = {CARRIAGE_RETURN, LINE_FEED};
+  if (io_result == NO_FAILURE) place(standard_output, {LINE_END, sizeof LINE_END});
   end_write(standard_output);
 }
 
@@ -92,6 +100,7 @@ Text read_line() {
   Text line;
   if (io_result != NO_FAILURE) return line;
   ConsoleStream& in = standard_input;
+  in.input_ended = false;
 
   while (!line.full()) {
     const int c = next_char(in);

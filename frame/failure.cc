@@ -18,18 +18,7 @@ bool error_location_present = false;
 Location error_location{};
 bool ending = false;
 
-// The first number of a location. Files that make checked calls have fixed
-// numbers so that a location means the same in every build; the README lists
-// them.
-struct SourceFile {
-  std::string_view path_suffix;
-  std::uint16_t number;
-};
-constexpr std::array<SourceFile, 3> SOURCE_FILES{{
-    {"bitcrop/convert_screen.cc", 0x0001},
-    {"fontgrab/extract_font.cc", 0x0002},
-    {"frame/console.cc", 0x0003},
-}};
+std::uint16_t program_location_file = 0;
 
 void on_break() {
   // A break during the end sequence must not start a second one.
@@ -64,16 +53,13 @@ void put_digits(char* out, unsigned value, unsigned base, int digits) {
 }  // namespace
 
 Location locate(const CallSite& where) {
-  const std::string_view path = where.file;
-  std::uint16_t file = 0;
-  for (const SourceFile& known : SOURCE_FILES) {
-    if (path.ends_with(known.path_suffix)) file = known.number;
-  }
-  return {file, static_cast<std::uint16_t>(where.line)};
+  const bool in_console = std::string_view(where.file).ends_with("frame/console.cc");
+  return {in_console ? CONSOLE_LOCATION_FILE : program_location_file, static_cast<std::uint16_t>(where.line)};
 }
 
-void frame_start() {
+void frame_start(std::uint16_t program_file) {
   ending = false;
+  program_location_file = program_file;
   host().install_handlers(on_break);
   open_console();
   io_result = NO_FAILURE;

@@ -2,51 +2,11 @@
 // line through which every failure ends the process.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
+#include "frame/codes.h"
+
 namespace frame {
-
-// Failure codes are exit statuses and the number in the run-time error line:
-// an external contract, so every value is spelled out.
-enum Code : std::uint16_t {
-  NO_FAILURE = 0,
-  FILE_NOT_FOUND = 2,
-  PATH_NOT_FOUND = 3,
-  NO_HANDLE_FREE = 4,
-  ACCESS_DENIED = 5,
-  INVALID_HANDLE = 6,
-  SHORT_READ = 100,
-  SHORT_WRITE = 101,
-  FILE_NEVER_BOUND = 102,
-  FILE_NOT_OPEN = 103,
-  SAME_INPUT_AND_OUTPUT = 104,
-  DEVICE_FAILURE_BASE = 150,  // plus the device error number, 0 to 31
-  NO_MEMORY = 203,
-  BREAK_REQUEST = 255,
-  OLD_SERVICE_DEVICE_FAILURE = 65535,
-};
-
-// Device error numbers; a device failure is DEVICE_FAILURE_BASE + the number.
-enum DeviceError : std::uint8_t {
-  WRITE_PROTECTED = 0,
-  UNKNOWN_UNIT = 1,
-  DRIVE_NOT_READY = 2,
-  UNKNOWN_COMMAND = 3,
-  DATA_ERROR = 4,
-  BAD_REQUEST_LENGTH = 5,
-  SEEK_ERROR = 6,
-  UNKNOWN_MEDIA = 7,
-  SECTOR_NOT_FOUND = 8,
-  OUT_OF_PAPER = 9,
-  WRITE_FAULT = 10,
-  READ_FAULT = 11,
-  GENERAL_FAILURE = 12,
-};
-
-constexpr std::uint16_t device_failure(std::uint8_t device_error) {
-  return static_cast<std::uint16_t>(DEVICE_FAILURE_BASE + (device_error & 0x1F));
-}
 
 // The code of the pending failure, 0 when none. Operations set it and never
 // clear it; check_io reads it.
@@ -65,17 +25,21 @@ struct CallSite {
 
 // Where a failing call stands in the program: the first number names the
 // source file, the second is the line. The same call always gives the same
-// pair, and distinct calls distinct pairs.
+// pair, and distinct calls distinct pairs. The frame numbers its own file
+// (CONSOLE_LOCATION_FILE); every other call is the program's, in the file
+// number that the program gave to frame_start.
 struct Location {
   std::uint16_t file;
   std::uint16_t line;
   friend bool operator==(const Location&, const Location&) = default;
 };
+inline constexpr std::uint16_t CONSOLE_LOCATION_FILE = 0x0003;
 Location locate(const CallSite& where);
 
 // Must run first: console ready, the break and device handlers in force,
-// io_result and exit_code 0.
-void frame_start();
+// io_result and exit_code 0. program_file is the first number of the
+// locations of the program's own checks.
+void frame_start(std::uint16_t program_file = 0);
 
 // Returns when io_result is 0; otherwise ends the run with that code, located
 // at the caller.

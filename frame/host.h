@@ -1,12 +1,14 @@
 // The operating system as the frame sees it: the handful of services that the
 // console and file operations need. It is abstract so that tests can swap in a
-// double that fails any call on demand; nothing in the frame calls POSIX
+// double that fails any call on demand; nothing in the frame calls the system
 // directly.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "frame/codes.h"
 
 namespace frame {
 
@@ -16,23 +18,33 @@ inline constexpr Handle STANDARD_INPUT = 0;
 inline constexpr Handle STANDARD_OUTPUT = 1;
 inline constexpr Handle STANDARD_ERROR = 2;
 
-// Codes are the frame's failure codes (see failure.h), never errno values:
-// a host translates its own errors before it answers.
+// Codes are the frame's failure codes (codes.h), never the system's own
+// numbers: a host translates its errors before it answers.
 struct Transfer {
   std::uint16_t code;  // 0 when the call succeeded
   std::size_t count;   // bytes moved; meaningful only when code is 0
 };
 
+// Which file a name reached, whatever the name: two names of one file (a
+// link) give equal identities. All zero when the host cannot tell.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t node = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+  bool known() const { return device != 0 || node != 0; }
+};
+
 struct Opened {
   std::uint16_t code;  // 0 when the call succeeded
   Handle handle;
+  FileIdentity identity{};
 };
 
 class Host {
  public:
   virtual ~Host() = default;
 
-  // The program's arguments, each element whole, index from 0.
+  // The program's arguments, each element whole; index < argument_count().
   virtual std::size_t argument_count() = 0;
   virtual std::string_view argument(std::size_t index) = 0;
 
@@ -51,12 +63,16 @@ class Host {
   // dropped: nothing is left to report them to.
   virtual void write_direct(std::string_view text) = 0;
 
-  // access: 0 read only, 1 write only, 2 read and write.
-  virtual Opened open_existing(std::string_view name, std::uint8_t access) = 0;
-  // Creates an ordinary file, or empties an existing one, for reading and writing.
-  virtual Opened create(std::string_view name) = 0;
+  // Opens an existing file; access: 0 read only, 1 write only, 2 read and
+  // write. On failure the code, and no handle.
+  virtual Opened open(std::string_view name, std::uint8_t access) = 0;
+  // Creates an ordinary file, or empties an existing one, for reading and
+  // writing. When the name reaches the file of keep_apart, SAME_INPUT_AND_OUTPUT
+  // and that file untouched; on any failure an existing file stays as it was.
+  virtual Opened create(std::string_view name, const FileIdentity* keep_apart) = 0;
   // Moves to a byte offset from the start, with no check against the length.
   virtual std::uint16_t seek(Handle handle, std::uint32_t offset) = 0;
+  // Releases the handle, also when it reports a failure.
   virtual std::uint16_t close(Handle handle) = 0;
 
   // A block of size bytes that is never given back, or nullptr when there is no room.
@@ -68,14 +84,15 @@ class Host {
   virtual void install_handlers(void (*on_break)()) = 0;
   virtual void restore_handlers() = 0;
 
+  // Ends the process with the status; never returns.
   [[noreturn]] virtual void terminate(std::uint8_t status) = 0;
 };
 
-// The host that every frame operation uses.
+// The host that every frame operation uses; use_host must have named one.
 Host& host();
 void use_host(Host& replacement);
 
-// The real one, for a program's main.
-Host& posix_host(int argc, char** argv);
+// The real host of the system the program was built for, for a program's main.
+Host& system_host(int argc, char** argv);
 
 }  // namespace frame

@@ -1,5 +1,8 @@
-// The real host: POSIX calls, with every errno turned into a frame code in one
-// place (translate).
+// The real host on POSIX systems. Every errno becomes a frame code in one
+// place, posix_error_code, which owns every decision about what an error
+// means; the calls themselves only pass errno on.
+#include "frame/host_posix.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -8,9 +11,8 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
-#include "frame/failure.h"
+#include "frame/codes.h"
 #include "frame/host.h"
 #include "frame/text.h"
 
@@ -19,59 +21,73 @@ namespace {
 
 struct ErrorRow {
   int error;
-  std::uint16_t code;         // for opening, positioning, transfers and closing
-  std::uint16_t create_code;  // for creating a file
+  std::uint16_t open;    // opening an existing file
+  std::uint16_t create;  // creating or emptying a file
+  std::uint16_t write;   // a transfer to a file; 0: the medium is full, a short count
+  std::uint16_t other;   // reading, positioning, closing
 };
 
-// No entry may be a multiple of 256: its exit status would read as success.
-constexpr std::array<ErrorRow, 19> ERROR_TABLE{{
-    {ENOENT, FILE_NOT_FOUND, PATH_NOT_FOUND},  // open: PATH_NOT_FOUND when a directory is missing
-    {ENOTDIR, PATH_NOT_FOUND, PATH_NOT_FOUND},
-    {ENAMETOOLONG, PATH_NOT_FOUND, PATH_NOT_FOUND},
-    {ELOOP, PATH_NOT_FOUND, PATH_NOT_FOUND},
-    {EMFILE, NO_HANDLE_FREE, NO_HANDLE_FREE},
-    {ENFILE, NO_HANDLE_FREE, NO_HANDLE_FREE},
-    {EACCES, ACCESS_DENIED, ACCESS_DENIED},
-    {EPERM, ACCESS_DENIED, ACCESS_DENIED},
-    {EISDIR, ACCESS_DENIED, ACCESS_DENIED},
-    {ETXTBSY, ACCESS_DENIED, ACCESS_DENIED},
-    {ENOSPC, ACCESS_DENIED, ACCESS_DENIED},  // no room for a directory entry
-    {EDQUOT, ACCESS_DENIED, ACCESS_DENIED},
-    {EBADF, INVALID_HANDLE, INVALID_HANDLE},
-    {EROFS, device_failure(WRITE_PROTECTED), device_failure(WRITE_PROTECTED)},
-    {ENXIO, device_failure(UNKNOWN_UNIT), device_failure(UNKNOWN_UNIT)},
-    {ENODEV, device_failure(UNKNOWN_UNIT), device_failure(UNKNOWN_UNIT)},
-    {ENOMEDIUM, device_failure(DRIVE_NOT_READY), device_failure(DRIVE_NOT_READY)},
-    {ESPIPE, device_failure(SEEK_ERROR), device_failure(SEEK_ERROR)},
-    {EPIPE, device_failure(WRITE_FAULT), device_failure(WRITE_FAULT)},
+constexpr std::uint16_t FULL_MEDIUM = NO_FAILURE;
+constexpr std::uint16_t GENERAL = device_failure(GENERAL_FAILURE);
+
+// No code may be a multiple of 256, or its exit status would read as success;
+// the only zeros are a full medium on a write and an interrupted close.
+constexpr std::array<ErrorRow, 22> ERROR_TABLE{{
+    // open: PATH_NOT_FOUND instead when the name's directory is missing too.
+    {ENOENT, FILE_NOT_FOUND, PATH_NOT_FOUND, FILE_NOT_FOUND, FILE_NOT_FOUND},
+    {NAME_WITH_NUL, FILE_NOT_FOUND, PATH_NOT_FOUND, GENERAL, GENERAL},
+    {ENOTDIR, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND},
+    {ENAMETOOLONG, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND},
+    {ELOOP, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND},
+    {EMFILE, NO_HANDLE_FREE, NO_HANDLE_FREE, NO_HANDLE_FREE, NO_HANDLE_FREE},
+    {ENFILE, NO_HANDLE_FREE, NO_HANDLE_FREE, NO_HANDLE_FREE, NO_HANDLE_FREE},
+    {EACCES, ACCESS_DENIED, ACCESS_DENIED, ACCESS_DENIED, ACCESS_DENIED},
+    {EPERM, ACCESS_DENIED, ACCESS_DENIED, ACCESS_DENIED, ACCESS_DENIED},
+    {EISDIR, ACCESS_DENIED, ACCESS_DENIED, ACCESS_DENIED, ACCESS_DENIED},
+    {ETXTBSY, ACCESS_DENIED, ACCESS_DENIED, ACCESS_DENIED, ACCESS_DENIED},
+    // Creating: no room for a directory entry.
+    {ENOSPC, ACCESS_DENIED, ACCESS_DENIED, FULL_MEDIUM, ACCESS_DENIED},
+    {EDQUOT, ACCESS_DENIED, ACCESS_DENIED, FULL_MEDIUM, ACCESS_DENIED},
+    // Writing past the file-size limit (ulimit -f) fills the medium as far as
+    // this process may.
+    {EFBIG, GENERAL, GENERAL, FULL_MEDIUM, GENERAL},
+    {EBADF, INVALID_HANDLE, INVALID_HANDLE, INVALID_HANDLE, INVALID_HANDLE},
+    // An input on read-only media cannot be opened for writing, as a read-only
+    // file cannot; only an output meets the write protection as such.
+    {EROFS, ACCESS_DENIED, device_failure(WRITE_PROTECTED), device_failure(WRITE_PROTECTED),
+     device_failure(WRITE_PROTECTED)},
+    {ENXIO, device_failure(UNKNOWN_UNIT), device_failure(UNKNOWN_UNIT), device_failure(UNKNOWN_UNIT),
+     device_failure(UNKNOWN_UNIT)},
+    {ENODEV, device_failure(UNKNOWN_UNIT), device_failure(UNKNOWN_UNIT), device_failure(UNKNOWN_UNIT),
+     device_failure(UNKNOWN_UNIT)},
+    {ENOMEDIUM, device_failure(DRIVE_NOT_READY), device_failure(DRIVE_NOT_READY), device_failure(DRIVE_NOT_READY),
+     device_failure(DRIVE_NOT_READY)},
+    {ESPIPE, device_failure(SEEK_ERROR), device_failure(SEEK_ERROR), device_failure(SEEK_ERROR),
+     device_failure(SEEK_ERROR)},
+    {EPIPE, device_failure(WRITE_FAULT), device_failure(WRITE_FAULT), device_failure(WRITE_FAULT),
+     device_failure(WRITE_FAULT)},
+    // Reaches the table only from close: Linux has released the handle anyway,
+    // and every other call is repeated.
+    {EINTR, GENERAL, GENERAL, GENERAL, NO_FAILURE},
 }};
 // EIO and everything not in the table.
-constexpr std::uint16_t OTHER_ERROR = device_failure(GENERAL_FAILURE);
+constexpr std::uint16_t OTHER_ERROR = GENERAL;
 
 constexpr bool no_code_reads_as_success() {
   for (const ErrorRow& row : ERROR_TABLE) {
-    if (row.code % 256 == 0 || row.create_code % 256 == 0) return false;
+    if (row.open % 256 == 0 || row.create % 256 == 0) return false;
+    if (row.write % 256 == 0 && row.write != FULL_MEDIUM) return false;
+    if (row.other % 256 == 0 && row.error != EINTR) return false;
   }
   return OTHER_ERROR % 256 != 0;
 }
 static_assert(no_code_reads_as_success());
 
-enum class Operation { OTHER, CREATE };
-
-std::uint16_t translate(int error, Operation operation = Operation::OTHER) {
-  for (const ErrorRow& row : ERROR_TABLE) {
-    if (row.error == error) return operation == Operation::CREATE ? row.create_code : row.code;
-  }
-  return OTHER_ERROR;
-}
-
-volatile sig_atomic_t break_requested = 0;
-
-extern "C" void note_break(int) { break_requested = 1; }
+using Path = std::array<char, TEXT_MAX + 1>;
 
 // A name as the system takes it. False for one that it would read as another
 // name: an embedded NUL would cut it short.
-bool c_name(std::string_view name, std::array<char, TEXT_MAX + 1>& out) {
+bool c_name(std::string_view name, Path& out) {
   if (name.size() > TEXT_MAX || name.find('\0') != std::string_view::npos) return false;
   name.copy(out.data(), name.size());
   out[name.size()] = '\0';
@@ -81,11 +97,43 @@ bool c_name(std::string_view name, std::array<char, TEXT_MAX + 1>& out) {
 bool directory_of_exists(std::string_view name) {
   const std::size_t slash = name.rfind('/');
   if (slash == std::string_view::npos) return true;
-  std::array<char, TEXT_MAX + 1> directory{};
+  Path directory{};
   if (!c_name(name.substr(0, slash == 0 ? 1 : slash), directory)) return false;
   struct stat info{};
   return ::stat(directory.data(), &info) == 0 && S_ISDIR(info.st_mode);
 }
+
+volatile sig_atomic_t break_requested = 0;
+void (*on_break)() = nullptr;
+
+extern "C" void note_break(int) { break_requested = 1; }
+
+void take_break() {
+  if (break_requested && on_break != nullptr) {
+    break_requested = 0;
+    on_break();
+  }
+}
+
+// Repeats a call that a signal interrupted, but only after a break has been
+// looked at, so that Ctrl-C is never swallowed by the retry.
+template <typename SystemCall>
+auto retry_interrupted(SystemCall call) {
+  for (;;) {
+    const auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+    take_break();
+  }
+}
+
+FileIdentity identity_of(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+int open_flags(std::uint8_t access) { return access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR; }
+int access_mode(std::uint8_t access) { return access == 0 ? R_OK : access == 1 ? W_OK : R_OK | W_OK; }
+
+Opened failed(std::uint16_t code) { return {code, -1}; }
 
 class PosixHost final : public Host {
  public:
@@ -106,17 +154,11 @@ class PosixHost final : public Host {
     // another line to see what follows the carriage return. Reading half the
     // room leaves space for the inserted bytes.
     const bool terminal = is_terminal(handle);
-    const std::size_t ask = terminal ? size / 2 : size;
     char* bytes = static_cast<char*>(buffer);
-    for (;;) {
-      const ssize_t got = ::read(handle, bytes, ask);
-      if (got >= 0) {
-        return {NO_FAILURE, terminal ? carriage_returns_added(bytes, static_cast<std::size_t>(got))
-                                     : static_cast<std::size_t>(got)};
-      }
-      if (errno != EINTR) return {translate(errno), 0};
-      take_break();
-    }
+    const ssize_t got = retry_interrupted([&] { return ::read(handle, bytes, terminal ? size / 2 : size); });
+    if (got < 0) return {posix_error_code(errno, PosixCall::OTHER), 0};
+    const auto count = static_cast<std::size_t>(got);
+    return {NO_FAILURE, terminal ? carriage_returns_added(bytes, count) : count};
   }
 
   Transfer read(Handle handle, void* buffer, std::size_t size) override {
@@ -124,16 +166,10 @@ class PosixHost final : public Host {
     char* bytes = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < size) {
-      const ssize_t got = ::read(handle, bytes + done, size - done);
-      if (got > 0) {
-        done += static_cast<std::size_t>(got);
-      } else if (got == 0) {
-        break;
-      } else if (errno == EINTR) {
-        take_break();
-      } else {
-        return {translate(errno), done};
-      }
+      const ssize_t got = retry_interrupted([&] { return ::read(handle, bytes + done, size - done); });
+      if (got < 0) return {posix_error_code(errno, PosixCall::OTHER), done};
+      if (got == 0) break;
+      done += static_cast<std::size_t>(got);
     }
     return {NO_FAILURE, done};
   }
@@ -143,16 +179,10 @@ class PosixHost final : public Host {
     const char* bytes = static_cast<const char*>(buffer);
     std::size_t done = 0;
     while (done < size) {
-      const ssize_t put = ::write(handle, bytes + done, size - done);
-      if (put > 0) {
-        done += static_cast<std::size_t>(put);
-      } else if (put == 0 || errno == ENOSPC || errno == EDQUOT) {
-        break;  // a full medium is a short count, not an error
-      } else if (errno == EINTR) {
-        take_break();
-      } else {
-        return {translate(errno), done};
-      }
+      const ssize_t put = retry_interrupted([&] { return ::write(handle, bytes + done, size - done); });
+      if (put < 0) return {posix_error_code(errno, PosixCall::WRITE), done};
+      if (put == 0) break;
+      done += static_cast<std::size_t>(put);
     }
     return {NO_FAILURE, done};
   }
@@ -160,81 +190,102 @@ class PosixHost final : public Host {
   void write_direct(std::string_view text) override {
     std::size_t done = 0;
     while (done < text.size()) {
-      const ssize_t put = ::write(STANDARD_OUTPUT, text.data() + done, text.size() - done);
-      if (put > 0) {
-        done += static_cast<std::size_t>(put);
-      } else if (put == 0 || errno != EINTR) {
-        return;
-      }
+      const ssize_t put =
+          retry_interrupted([&] { return ::write(STANDARD_OUTPUT, text.data() + done, text.size() - done); });
+      if (put <= 0) return;
+      done += static_cast<std::size_t>(put);
     }
   }
 
-  Opened open_existing(std::string_view name, std::uint8_t access) override {
+  Opened open(std::string_view name, std::uint8_t access) override {
     take_break();
-    std::array<char, TEXT_MAX + 1> path{};
-    if (!c_name(name, path)) return {FILE_NOT_FOUND, -1};
-    const int flags = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
-    const Opened opened = open_retrying(path.data(), flags | O_CLOEXEC, Operation::OTHER);
-    if (opened.code == FILE_NOT_FOUND && !directory_of_exists(name)) return {PATH_NOT_FOUND, -1};
-    return opened;
+    Path path{};
+    if (!c_name(name, path)) return failed(posix_error_code(NAME_WITH_NUL, PosixCall::OPEN, name));
+    struct stat info{};
+    if (retry_interrupted([&] { return ::stat(path.data(), &info); }) != 0) {
+      return failed(posix_error_code(errno, PosixCall::OPEN, name));
+    }
+    int flags = open_flags(access);
+    if (S_ISFIFO(info.st_mode)) {
+      // Held open for writing as well, a FIFO would count this process as its
+      // writer and never end. The access asked for still decides.
+      if (::faccessat(AT_FDCWD, path.data(), access_mode(access), AT_EACCESS) != 0) {
+        return failed(posix_error_code(errno, PosixCall::OPEN, name));
+      }
+      if (access == 2) flags = O_RDONLY;
+    }
+    const int handle = retry_interrupted([&] { return ::open(path.data(), flags | O_CLOEXEC); });
+    if (handle < 0) return failed(posix_error_code(errno, PosixCall::OPEN, name));
+    return {NO_FAILURE, handle, identity_of(info)};
   }
 
-  Opened create(std::string_view name) override {
+  Opened create(std::string_view name, const FileIdentity* keep_apart) override {
     take_break();
-    std::array<char, TEXT_MAX + 1> path{};
-    if (!c_name(name, path)) return {PATH_NOT_FOUND, -1};
-    return open_retrying(path.data(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, Operation::CREATE);
+    Path path{};
+    if (!c_name(name, path)) return failed(posix_error_code(NAME_WITH_NUL, PosixCall::CREATE, name));
+    // Looked at before anything is emptied: the name may reach the input under
+    // another name, or a FIFO, which is written as a shell writes into one.
+    struct stat info{};
+    const bool exists = retry_interrupted([&] { return ::stat(path.data(), &info); }) == 0;
+    if (exists && keep_apart != nullptr && identity_of(info) == *keep_apart) return failed(SAME_INPUT_AND_OUTPUT);
+    // Opened for writing only, a FIFO waits for its reader instead of
+    // swallowing the bytes into a pipe that nobody reads.
+    const int flags = exists && S_ISFIFO(info.st_mode) ? O_WRONLY : O_RDWR | O_CREAT | O_TRUNC;
+    const int handle = retry_interrupted([&] { return ::open(path.data(), flags | O_CLOEXEC, 0666); });
+    if (handle < 0) return failed(posix_error_code(errno, PosixCall::CREATE, name));
+    return {NO_FAILURE, handle, exists ? identity_of(info) : FileIdentity{}};
   }
 
   std::uint16_t seek(Handle handle, std::uint32_t offset) override {
     take_break();
-    if (::lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0) return translate(errno);
+    if (::lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0) return posix_error_code(errno, PosixCall::OTHER);
     return NO_FAILURE;
   }
 
   std::uint16_t close(Handle handle) override {
     take_break();
-    // Linux releases the handle even when close is interrupted, so no retry.
-    if (::close(handle) != 0 && errno != EINTR) return translate(errno);
-    return NO_FAILURE;
+    // Not repeated: the system releases the handle even when close is interrupted.
+    if (::close(handle) == 0) return NO_FAILURE;
+    return posix_error_code(errno, PosixCall::OTHER);
   }
 
   void* allocate(std::size_t size) override { return std::malloc(size); }
 
-  void install_handlers(void (*on_break)()) override {
-    on_break_ = on_break;
-    break_requested = 0;
+  void install_handlers(void (*break_handler)()) override {
+    on_break = break_handler;
     struct sigaction action{};
     action.sa_handler = note_break;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a blocked read must return to notice the break
+    action.sa_flags = 0;  // no SA_RESTART: a blocked call must return to notice the break
     ::sigaction(SIGINT, &action, &saved_interrupt_);
-    // A write to a closed pipe must fail with a code, not end the process unreported.
+    // A shell starts background jobs with SIGINT ignored: a Ctrl-C meant for
+    // the foreground must not end them.
+    if (saved_interrupt_.sa_handler == SIG_IGN) ::sigaction(SIGINT, &saved_interrupt_, nullptr);
+    break_requested = 0;
+    // A write to a closed pipe, or past the file-size limit, must fail with a
+    // code instead of ending the process unreported. Both stay ignored until
+    // the process ends, as the error line still comes after restore_handlers.
     struct sigaction ignore{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGPIPE, &ignore, &saved_pipe_);
+    ::sigaction(SIGPIPE, &ignore, nullptr);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
   }
 
   void restore_handlers() override {
-    on_break_ = nullptr;
+    on_break = nullptr;
     ::sigaction(SIGINT, &saved_interrupt_, nullptr);
-    ::sigaction(SIGPIPE, &saved_pipe_, nullptr);
   }
 
   [[noreturn]] void terminate(std::uint8_t status) override { std::exit(status); }
 
  private:
-  void take_break() {
-    if (break_requested && on_break_ != nullptr) {
-      break_requested = 0;
-      on_break_();
-    }
-  }
-
   bool is_terminal(Handle handle) {
-    if (terminal_input_ < 0) terminal_input_ = ::isatty(handle) ? 1 : 0;
-    return terminal_input_ == 1;
+    if (terminal_handle_ != handle) {
+      terminal_handle_ = handle;
+      terminal_ = ::isatty(handle) == 1;
+    }
+    return terminal_;
   }
 
   // Turns every lone line feed into a carriage return and a line feed, in place.
@@ -249,31 +300,31 @@ class PosixHost final : public Host {
     return count + feeds;
   }
 
-  Opened open_retrying(const char* path, int flags, Operation operation) {
-    for (;;) {
-      const int handle = ::open(path, flags, 0666);
-      if (handle >= 0) return {NO_FAILURE, handle};
-      if (errno != EINTR) return {translate(errno, operation), -1};
-      take_break();
-    }
-  }
-
   int argc_;
   char** argv_;
-  int terminal_input_ = -1;
-  void (*on_break_)() = nullptr;
+  Handle terminal_handle_ = -1;
+  bool terminal_ = false;
   struct sigaction saved_interrupt_{};
-  struct sigaction saved_pipe_{};
 };
-
-Host* current = nullptr;
 
 }  // namespace
 
-Host& host() { return *current; }
-void use_host(Host& replacement) { current = &replacement; }
+std::uint16_t posix_error_code(int error, PosixCall call, std::string_view name) {
+  for (const ErrorRow& row : ERROR_TABLE) {
+    if (row.error != error) continue;
+    switch (call) {
+      case PosixCall::OPEN:
+        // The system gives ENOENT for a missing file and a missing directory alike.
+        return error == ENOENT && !directory_of_exists(name) ? std::uint16_t{PATH_NOT_FOUND} : row.open;
+      case PosixCall::CREATE: return row.create;
+      case PosixCall::WRITE: return row.write;
+      case PosixCall::OTHER: return row.other;
+    }
+  }
+  return OTHER_ERROR;
+}
 
-Host& posix_host(int argc, char** argv) {
+Host& system_host(int argc, char** argv) {
   static PosixHost instance(argc, argv);
   return instance;
 }

@@ -117,11 +117,34 @@ TEST_F(Console, ReadLineFollowsTheLineRule) {
   }
 }
 
-TEST_F(Console, ReadLineAsksOnceMoreAfterTheEndOfInput) {
-  host.input = "abc";
+// At a terminal every read after the end of input waits for another Ctrl-D.
+TEST_F(Console, ReadLineAsksNothingMoreOnceTheInputHasEnded) {
+  struct {
+    const char* why;
+    std::string input;
+    std::size_t reads;
+  } cases[] = {
+      {"the end met while collecting", "abc", 2},
+      {"the end met at once", "", 1},
+      {"the end met while skipping a cut line", std::string(300, 'a'), 4},
+  };
+  for (const auto& c : cases) {
+    host = {};
+    host.input = c.input;
+    start();
+    EXPECT_EQ(frame::read_line().view(), c.input.substr(0, 255)) << c.why;
+    EXPECT_EQ(count(Service::READ_CONSOLE), c.reads) << c.why;
+  }
+}
+
+TEST_F(Console, ZEndsTheLineAndLeavesEverythingAfterItUnread) {
+  host.input = "ab\x1a" + std::string(500, 'c') + "\r\n";
+  host.input_chunk = 4;
   start();
-  EXPECT_EQ(frame::read_line().view(), "abc");
-  EXPECT_EQ(count(Service::READ_CONSOLE), 3u);
+  EXPECT_EQ(frame::read_line().view(), "ab");
+  // One read delivered "ab^Zc"; the skip stopped at the ^Z without asking for more.
+  EXPECT_EQ(count(Service::READ_CONSOLE), 1u);
+  EXPECT_EQ(host.input_taken, 4u);
 }
 
 TEST_F(Console, FailedReadKeepsWhatCameBeforeIt) {

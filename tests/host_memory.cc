@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
-#include "frame/failure.h"
+#include "frame/codes.h"
 
 namespace test {
 
@@ -105,24 +106,38 @@ void MemoryHost::write_direct(std::string_view text) {
   output.append(text);
 }
 
-frame::Opened MemoryHost::open_existing(std::string_view name, std::uint8_t access) {
+std::string MemoryHost::resolved(std::string_view name) const {
+  const auto link = links.find(std::string(name));
+  return link == links.end() ? std::string(name) : link->second;
+}
+
+frame::FileIdentity MemoryHost::identity_of(const std::string& file_name) const {
+  return {1, std::hash<std::string>{}(file_name) | 1};
+}
+
+frame::Opened MemoryHost::open(std::string_view name, std::uint8_t access) {
   if (begin({Service::OPEN, -1, std::string(name), 0})) return {fail_code, -1};
-  auto it = files.find(std::string(name));
+  const std::string file_name = resolved(name);
+  auto it = files.find(file_name);
   if (it == files.end()) return {frame::FILE_NOT_FOUND, -1};
   if (it->second.read_only && access != 0) return {frame::ACCESS_DENIED, -1};
   const frame::Handle handle = next_handle_++;
-  open_[handle] = {std::string(name), 0};
-  return {0, handle};
+  open_[handle] = {file_name, 0};
+  return {0, handle, identity_of(file_name)};
 }
 
-frame::Opened MemoryHost::create(std::string_view name) {
+frame::Opened MemoryHost::create(std::string_view name, const frame::FileIdentity* keep_apart) {
   if (begin({Service::CREATE, -1, std::string(name), 0})) return {fail_code, -1};
-  MemoryFile& file = files[std::string(name)];
+  const std::string file_name = resolved(name);
+  if (keep_apart != nullptr && files.contains(file_name) && identity_of(file_name) == *keep_apart) {
+    return {frame::SAME_INPUT_AND_OUTPUT, -1};
+  }
+  MemoryFile& file = files[file_name];
   if (file.read_only) return {frame::ACCESS_DENIED, -1};
   file.bytes.clear();
   const frame::Handle handle = next_handle_++;
-  open_[handle] = {std::string(name), 0};
-  return {0, handle};
+  open_[handle] = {file_name, 0};
+  return {0, handle, identity_of(file_name)};
 }
 
 std::uint16_t MemoryHost::seek(frame::Handle handle, std::uint32_t offset) {

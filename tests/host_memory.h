@@ -57,6 +57,7 @@ class MemoryHost final : public frame::Host {
   std::vector<std::size_t> input_chunks;  // if set, the most for each read in turn, cycling
   bool output_is_device = false;      // standard output a character device
   std::map<std::string, MemoryFile> files;
+  std::map<std::string, std::string> links;  // another name for a file: name to the file's own name
   std::size_t free_space = SIZE_MAX;  // bytes the medium takes before it is full
   std::size_t free_memory = SIZE_MAX;
 
@@ -86,8 +87,8 @@ class MemoryHost final : public frame::Host {
   frame::Transfer read(frame::Handle handle, void* buffer, std::size_t size) override;
   frame::Transfer write(frame::Handle handle, const void* buffer, std::size_t size) override;
   void write_direct(std::string_view text) override;
-  frame::Opened open_existing(std::string_view name, std::uint8_t access) override;
-  frame::Opened create(std::string_view name) override;
+  frame::Opened open(std::string_view name, std::uint8_t access) override;
+  frame::Opened create(std::string_view name, const frame::FileIdentity* keep_apart) override;
   std::uint16_t seek(frame::Handle handle, std::uint32_t offset) override;
   std::uint16_t close(frame::Handle handle) override;
   void* allocate(std::size_t size) override;
@@ -104,6 +105,8 @@ class MemoryHost final : public frame::Host {
   // Logs the call and delivers a break due at it; true when it is to fail.
   bool begin(Call call);
   std::size_t limit(std::size_t size) const;
+  std::string resolved(std::string_view name) const;
+  frame::FileIdentity identity_of(const std::string& file_name) const;
   frame::Transfer transfer_in(frame::Handle handle, void* buffer, std::size_t size, std::size_t most);
 
   std::map<frame::Handle, OpenFile> open_;

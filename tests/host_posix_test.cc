@@ -6,13 +6,13 @@
 
 #include <string>
 
-#include "frame/failure.h"
+#include "frame/codes.h"
 #include "frame/host.h"
-#include "tests/subprocess.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
-frame::Host& real() { return frame::posix_host(0, nullptr); }
+frame::Host& real() { return frame::system_host(0, nullptr); }
 
 class PosixHost : public ::testing::Test {
  protected:
@@ -41,7 +41,7 @@ TEST_F(PosixHost, OpeningAndCreatingTranslateTheSystemsErrors) {
   };
   for (const auto& c : cases) {
     const std::string path = c.name[0] == '/' ? c.name : dir / c.name;
-    const frame::Opened opened = c.create ? real().create(path) : real().open_existing(path, 2);
+    const frame::Opened opened = c.create ? real().create(path, nullptr) : real().open(path, 2);
     EXPECT_EQ(opened.code, c.code) << c.why;
   }
   EXPECT_FALSE(test::exists(dir / "new"));
@@ -79,7 +79,7 @@ TEST_F(PosixHost, HandleErrorsHaveTheirCodes) {
 }
 
 TEST_F(PosixHost, ReadsAWholeFileInOneTransferAndPositionsPastItsEnd) {
-  const frame::Opened opened = real().open_existing(dir / "file", 0);
+  const frame::Opened opened = real().open(dir / "file", 0);
   ASSERT_EQ(opened.code, 0);
   char bytes[32];
   EXPECT_EQ(real().seek(opened.handle, 4), 0);

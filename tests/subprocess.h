@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/temp_dir.h"
+
 namespace test {
 
 enum class Input { FILE, PIPE, CLOSED, TERMINAL };
@@ -30,23 +32,5 @@ struct Outcome {
 };
 
 Outcome run_tool(const std::string& program, const std::string& folder, const Launch& launch);
-
-// A fresh folder that anyone may enter, removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-std::string read_file(const std::string& path);
-void write_file(const std::string& path, const std::string& bytes);
-bool exists(const std::string& path);
 
 }  // namespace test

@@ -1,0 +1,22 @@
+// How the POSIX host turns an errno into a frame code: exposed only so that a
+// test can hold every row of the table to its documented code.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace frame {
+
+// The kind of call that failed; some errors mean different things to each.
+enum class PosixCall { OPEN, CREATE, WRITE, OTHER };
+
+// Not an errno: a name holding a NUL byte, which the system would read as a
+// shorter name, is refused before any call.
+inline constexpr int NAME_WITH_NUL = -1;
+
+// The code for error in call. For OPEN the name tells a missing file (2) from
+// a missing directory (3). For WRITE, 0 means the medium is full: the
+// transfer ends short, with no error.
+std::uint16_t posix_error_code(int error, PosixCall call, std::string_view name = {});
+
+}  // namespace frame

@@ -55,6 +55,7 @@ Outcome run_tool(const std::string& program, const std::string& folder, const La
   const std::string output_path = folder + "/.stdout";
   const std::string errors_path = folder + "/.stderr";
   if (launch.input_kind == Input::FILE) write_file(input_path, launch.input);
+  if (launch.output_kind == Output::FILE) write_file(output_path, launch.output_before);
 
   int input_pipe[2] = {-1, -1};
   int output_pipe[2] = {-1, -1};
@@ -72,6 +73,7 @@ Outcome run_tool(const std::string& program, const std::string& folder, const La
     mode.c_lflag |= ICANON;
     mode.c_iflag |= ICRNL;
     mode.c_cc[VMIN] = 1;
+    mode.c_cc[VEOF] = 4;  // Ctrl-D
     if (::openpty(&terminal, &terminal_side, nullptr, &mode, nullptr) != 0) throw std::runtime_error("openpty");
   }
 
@@ -100,7 +102,7 @@ Outcome run_tool(const std::string& program, const std::string& folder, const La
     }
     switch (launch.output_kind) {
       case Output::PIPE: ::close(output_pipe[0]); move_to(output_pipe[1], 1); break;
-      case Output::FILE: move_to(::open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1); break;
+      case Output::FILE: move_to(::open(output_path.c_str(), O_WRONLY | O_APPEND), 1); break;
       case Output::NUL: move_to(::open("/dev/null", O_WRONLY), 1); break;
       case Output::FULL: move_to(::open("/dev/full", O_WRONLY), 1); break;
       case Output::CLOSED: ::close(1); break;
@@ -119,7 +121,11 @@ Outcome run_tool(const std::string& program, const std::string& folder, const La
     if (launch.unprivileged && ::geteuid() == 0) {
       if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) child_fails("setuid");
     }
-    ::signal(SIGINT, SIG_DFL);
+    if (launch.max_file_size > 0) {
+      rlimit limit{static_cast<rlim_t>(launch.max_file_size), static_cast<rlim_t>(launch.max_file_size)};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) child_fails("setrlimit");
+    }
+    ::signal(SIGINT, launch.interrupt_ignored ? SIG_IGN : SIG_DFL);
     ::signal(SIGPIPE, SIG_DFL);
     ::execv(executable.c_str(), argv.data());
     child_fails("execv");
@@ -137,6 +143,12 @@ Outcome run_tool(const std::string& program, const std::string& folder, const La
     if (!launch.break_after.empty()) {
       finished_in_time = drain(terminal, outcome.output, launch.break_after);
       ::kill(child, SIGINT);
+      if (!launch.input_after_break.empty() && launch.input_kind == Input::PIPE) {
+        ::usleep(100 * 1000);  // the break reaches the child before the line does
+        (void)!::write(input_pipe[1], launch.input_after_break.data(), launch.input_after_break.size());
+        ::close(input_pipe[1]);
+        input_pipe[1] = -1;
+      }
     }
     finished_in_time = drain(terminal, outcome.output) && finished_in_time;
     ::close(terminal);
@@ -148,7 +160,7 @@ Outcome run_tool(const std::string& program, const std::string& folder, const La
   }
   if (launch.output_kind == Output::BROKEN_PIPE) ::close(output_pipe[1]);
   if (!finished_in_time) ::kill(child, SIGKILL);
-  if (launch.input_kind == Input::PIPE && !launch.break_after.empty()) ::close(input_pipe[1]);
+  if (launch.input_kind == Input::PIPE && !launch.break_after.empty() && input_pipe[1] >= 0) ::close(input_pipe[1]);
 
   int status = 0;
   ::waitpid(child, &status, 0);

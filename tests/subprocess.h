@@ -20,9 +20,15 @@ struct Launch {
   Output output_kind = Output::PIPE;
   bool unprivileged = false;  // run as nobody, so that permissions hold even for root
   int max_files = 0;          // a limit on open handles, 0 for none
+  long max_file_size = 0;     // a limit on the size of written files in bytes (ulimit -f), 0 for none
+  bool interrupt_ignored = false;  // started with SIGINT ignored, as a shell starts background jobs
+  // With Output::FILE: the file already holds these bytes and is appended to.
+  std::string output_before;
   // With a terminal for standard output: the break comes once this text has
   // been written, and standard input then stays open until it came.
   std::string break_after;
+  // With a pipe for standard input and a break: typed after the break.
+  std::string input_after_break;
 };
 
 struct Outcome {

@@ -1,0 +1,282 @@
+// Conditions that real systems produce and the host double does not imagine:
+// size limits, FIFOs, links, read-only media, signal dispositions inherited
+// from a shell, and the end of input typed at a terminal.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/e2e_support.h"
+#include "tests/fifo_peer.h"
+#include "tests/subprocess.h"
+
+namespace {
+
+using test::FifoPeer;
+using test::Input;
+using test::Launch;
+using test::Output;
+using test::TempDir;
+
+const std::string BITCROP_HEADER =
+    ".RAW to .SRF converter  //  VKO 12/93\r\n\r\n"
+    "Usage:  BITCROP name  (converts name.raw to name.srf)\r\n\r\n";
+const std::string BITCROP_PROMPT = "File name (no extension): ";
+const std::string FONTGRAB_BANNER = "GLYPHKIT font file to FONT.BIN (256x16) //  VKO 12/93\r\n\r\n";
+constexpr int BITCROP_FILE = 1;
+constexpr int FONTGRAB_FILE = 2;
+
+std::string image(std::size_t size = 64000) {
+  std::string bytes(size, '\0');
+  for (std::size_t y = 42; y < 125; y += 3) bytes[y * 320 + 74 + y % 150] = 7;
+  return bytes;
+}
+
+// The bitmap of image(), computed by bitcrop from a plain file.
+std::string bitmap() {
+  TempDir dir;
+  test::write_file(dir / "p.raw", image());
+  Launch launch;
+  launch.arguments = {"p"};
+  EXPECT_EQ(test::run_tool(BITCROP_PATH, dir.path(), launch).status, 0);
+  return test::read_file(dir / "p.srf");
+}
+
+std::string font(std::size_t size = 4114) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + 3);
+  return bytes;
+}
+
+Launch named(std::string name) {
+  Launch launch;
+  launch.arguments = {std::move(name)};
+  return launch;
+}
+
+TEST(FileSizeLimit, AWriteRefusedAtTheLimitIsAShortWriteNotASignal) {
+  struct {
+    const char* tool;
+    std::string input_name, input, argument, output_name, output_start;
+    std::string console;
+    int file;
+  } cases[] = {
+      {BITCROP_PATH, "p.raw", image(), "p", "p.srf", bitmap().substr(0, 1024), BITCROP_HEADER, BITCROP_FILE},
+      {FONTGRAB_PATH, "f.fnt", font(), "f.fnt", "FONT.BIN", font().substr(18, 1024), FONTGRAB_BANNER, FONTGRAB_FILE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool);
+    TempDir dir;
+    test::write_file(dir / c.input_name, c.input);
+    Launch launch = named(c.argument);
+    launch.max_file_size = 1024;
+    const test::Outcome outcome = test::run_tool(c.tool, dir.path(), launch);
+    EXPECT_EQ(outcome.status, 101);
+    EXPECT_TRUE(test::ends_with_error_line(outcome.output, c.console, 101, c.file));
+    // The part the system took stays as it is.
+    EXPECT_EQ(test::read_file(dir / c.output_name), c.output_start);
+    EXPECT_EQ(test::read_file(dir / c.input_name), c.input);
+  }
+}
+
+TEST(FileSizeLimit, AConsoleLogAlreadyPastTheLimitIsDroppedAndTheRunKeepsItsStatus) {
+  const std::string log(4096, 'L');
+  struct {
+    const char* why;
+    bool input_present;
+    int status;
+  } cases[] = {{"a complete run", true, 0}, {"a failed run", false, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    if (c.input_present) test::write_file(dir / "p.raw", image());
+    Launch launch = named("p");
+    launch.output_kind = Output::FILE;
+    launch.output_before = log;
+    launch.max_file_size = 2048;
+    const test::Outcome outcome = test::run_tool(BITCROP_PATH, dir.path(), launch);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.output, log);
+    if (c.input_present) {
+      EXPECT_EQ(test::read_file(dir / "p.srf"), bitmap());
+    }
+  }
+}
+
+TEST(Fifo, AnInputEndsWhereItsWriterEnds) {
+  struct {
+    const char* why;
+    std::string sent;
+    int status;
+  } cases[] = {
+      {"fewer bytes than the block", std::string(1000, '\0'), 100},
+      {"the whole block", image(), 0},
+      {"more than the block", image(70000), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    FifoPeer writer(dir / "q.raw", FifoPeer::Role::WRITER, c.sent);
+    const test::Outcome outcome = test::run_tool(BITCROP_PATH, dir.path(), named("q"));
+    EXPECT_TRUE(writer.finish());
+    EXPECT_EQ(outcome.status, c.status);
+    if (c.status == 0) {
+      EXPECT_EQ(outcome.output, BITCROP_HEADER);
+      EXPECT_EQ(test::read_file(dir / "q.srf"), bitmap());
+    } else {
+      EXPECT_TRUE(test::ends_with_error_line(outcome.output, BITCROP_HEADER, c.status, BITCROP_FILE));
+      EXPECT_FALSE(test::exists(dir / "q.srf"));
+    }
+  }
+}
+
+TEST(Fifo, AnInputTheUserMayNotWriteIsRefusedWith5) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "q.raw").c_str(), 0444), 0);
+  ::chmod((dir / "q.raw").c_str(), 0444);
+  Launch launch = named("q");
+  launch.unprivileged = true;
+  const test::Outcome outcome = test::run_tool(BITCROP_PATH, dir.path(), launch);
+  EXPECT_EQ(outcome.status, 5);
+  EXPECT_TRUE(test::ends_with_error_line(outcome.output, BITCROP_HEADER, 5, BITCROP_FILE));
+}
+
+TEST(Fifo, AnOutputGoesToItsReader) {
+  struct {
+    const char* tool;
+    std::string input_name, input, argument, output_name, expected;
+  } cases[] = {
+      {BITCROP_PATH, "p.raw", image(), "p", "p.srf", bitmap()},
+      {FONTGRAB_PATH, "f.fnt", font(), "f.fnt", "FONT.BIN", font().substr(18, 4096)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool);
+    TempDir dir;
+    test::write_file(dir / c.input_name, c.input);
+    FifoPeer reader(dir / c.output_name, FifoPeer::Role::READER);
+    const test::Outcome outcome = test::run_tool(c.tool, dir.path(), named(c.argument));
+    EXPECT_TRUE(reader.finish());
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(reader.received(), c.expected);
+  }
+}
+
+TEST(Fifo, AnOutputWaitsForAReaderAndCtrlCEndsTheWaitWith255) {
+  TempDir dir;
+  test::write_file(dir / "p.raw", image());
+  ASSERT_EQ(::mkfifo((dir / "p.srf").c_str(), 0666), 0);
+  Launch launch = named("p");
+  launch.output_kind = Output::TERMINAL;
+  launch.break_after = BITCROP_HEADER;
+  const test::Outcome outcome = test::run_tool(BITCROP_PATH, dir.path(), launch);
+  EXPECT_EQ(outcome.status, 255);
+  EXPECT_EQ(outcome.output, BITCROP_HEADER);
+}
+
+TEST(Links, BitcropRefusesAnOutputThatIsItsInputUnderAnotherName) {
+  struct {
+    const char* why;
+    int (*link)(const char*, const char*);
+  } cases[] = {{"a symbolic link", ::symlink}, {"a hard link", ::link}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    test::write_file(dir / "p.raw", image());
+    ASSERT_EQ(c.link(c.link == ::symlink ? "p.raw" : (dir / "p.raw").c_str(), (dir / "p.srf").c_str()), 0);
+    const test::Outcome outcome = test::run_tool(BITCROP_PATH, dir.path(), named("p"));
+    EXPECT_EQ(outcome.status, 104);
+    EXPECT_TRUE(test::ends_with_error_line(outcome.output, BITCROP_HEADER, 104, BITCROP_FILE));
+    EXPECT_EQ(test::read_file(dir / "p.raw"), image());
+  }
+}
+
+TEST(Links, FontgrabMayStillWriteTheFontFileItselfThroughALink) {
+  struct {
+    const char* why;
+    int (*link)(const char*, const char*);
+  } cases[] = {{"a symbolic link", ::symlink}, {"a hard link", ::link}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    test::write_file(dir / "f.fnt", font(5000));
+    ASSERT_EQ(c.link(c.link == ::symlink ? "f.fnt" : (dir / "f.fnt").c_str(), (dir / "FONT.BIN").c_str()), 0);
+    const test::Outcome outcome = test::run_tool(FONTGRAB_PATH, dir.path(), named("f.fnt"));
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(test::read_file(dir / "f.fnt"), font(5000).substr(18, 4096));
+  }
+}
+
+// Runs the tool in dir/ro after making that folder a read-only bind mount in
+// a mount namespace of its own; false when this machine cannot.
+bool read_only_mounts_possible() {
+  return ::geteuid() == 0 && std::system("unshare -m true 2>/dev/null") == 0;
+}
+
+test::Outcome run_in_read_only_folder(const char* tool, const TempDir& dir, const std::string& argument) {
+  Launch launch;
+  launch.arguments = {"-m", "sh", "-c",
+                      "mount --bind ro ro && mount -o remount,bind,ro ro && cd ro && exec \"$0\" \"$1\"", tool,
+                      argument};
+  return test::run_tool("/usr/bin/unshare", dir.path(), launch);
+}
+
+TEST(ReadOnlyMedia, AnInputIsRefusedWith5AndAnOutputWith150) {
+  if (!read_only_mounts_possible()) GTEST_SKIP() << "needs root and unshare -m for a read-only bind mount";
+  TempDir dir;
+  ::mkdir((dir / "ro").c_str(), 0777);
+  test::write_file(dir / "ro/p.raw", image());
+  test::write_file(dir / "f.fnt", font());
+
+  const test::Outcome input = run_in_read_only_folder(BITCROP_PATH, dir, "p");
+  EXPECT_EQ(input.status, 5);
+  EXPECT_TRUE(test::ends_with_error_line(input.output, BITCROP_HEADER, 5, BITCROP_FILE)) << input.errors;
+
+  const test::Outcome output = run_in_read_only_folder(FONTGRAB_PATH, dir, "../f.fnt");
+  EXPECT_EQ(output.status, 150);
+  EXPECT_TRUE(test::ends_with_error_line(output.output, FONTGRAB_BANNER, 150, FONTGRAB_FILE)) << output.errors;
+  EXPECT_FALSE(test::exists(dir / "ro/FONT.BIN"));
+}
+
+TEST(Terminal, OneCtrlDEndsTheTypedLine) {
+  struct {
+    const char* why;
+    std::string typed;
+    int status;
+  } cases[] = {
+      // The empty name: ".raw" does not exist.
+      {"Ctrl-D on an empty line", "\x04", 2},
+      // The first Ctrl-D hands over "p", the second the end of input.
+      {"Ctrl-D after a name", "p\x04\x04", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    test::write_file(dir / "p.raw", image());
+    Launch launch;
+    launch.input = c.typed;
+    launch.input_kind = Input::TERMINAL;
+    launch.output_kind = Output::TERMINAL;
+    const test::Outcome outcome = test::run_tool(BITCROP_PATH, dir.path(), launch);
+    EXPECT_EQ(outcome.status, c.status);
+    if (c.status == 0) {
+      EXPECT_EQ(test::read_file(dir / "p.srf"), bitmap());
+    }
+  }
+}
+
+TEST(Signals, ACtrlCIgnoredWhenTheRunStartsStaysIgnored) {
+  TempDir dir;
+  test::write_file(dir / "p.raw", image());
+  Launch launch;
+  launch.input_kind = Input::PIPE;
+  launch.output_kind = Output::TERMINAL;
+  launch.interrupt_ignored = true;
+  launch.break_after = BITCROP_PROMPT;
+  launch.input_after_break = "p\r\n";
+  const test::Outcome outcome = test::run_tool(BITCROP_PATH, dir.path(), launch);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.output, BITCROP_HEADER + BITCROP_PROMPT);
+  EXPECT_EQ(test::read_file(dir / "p.srf"), bitmap());
+}
+
+}  // namespace

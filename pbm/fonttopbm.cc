@@ -22,7 +22,7 @@ pbm::Bitmap draw(const std::vector<std::uint8_t>& glyphs) {
   return sheet;
 }
 
-constexpr pbm::ToolSpec SPEC{
+constexpr pbm::PictureTool FONTTOPBM{
     "fonttopbm", "a glyph table", GLYPH_COUNT * GLYPH_HEIGHT,
     "Usage: fonttopbm [FILE]\n"
     "Write the 256 glyphs of the glyph table FILE (4096 bytes, as fontgrab\n"
@@ -31,4 +31,4 @@ constexpr pbm::ToolSpec SPEC{
 
 }  // namespace
 
-int main(int argc, char** argv) { return pbm::run(SPEC, argc, argv, draw); }
+int main(int argc, char** argv) { return pbm::run(FONTTOPBM, argc, argv, draw); }

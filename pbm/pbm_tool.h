@@ -9,7 +9,8 @@
 
 namespace pbm {
 
-struct ToolSpec {
+// How a picture tool presents itself: its name, its input and its usage.
+struct PictureTool {
   const char* name;        // for messages: "srftopbm: ..."
   const char* what;        // "an SRF bitmap"
   std::size_t input_size;  // the only length accepted
@@ -31,6 +32,6 @@ struct Bitmap {
 
 // Runs the tool: parses the arguments, reads the input, and writes
 // draw(input) to standard output. The exit status.
-int run(const ToolSpec& spec, int argc, char** argv, Bitmap (*draw)(const std::vector<std::uint8_t>&));
+int run(const PictureTool& tool, int argc, char** argv, Bitmap (*draw)(const std::vector<std::uint8_t>&));
 
 }  // namespace pbm

@@ -15,7 +15,7 @@ pbm::Bitmap draw(const std::vector<std::uint8_t>& srf) {
   return picture;
 }
 
-constexpr pbm::ToolSpec SPEC{
+constexpr pbm::PictureTool SRFTOPBM{
     "srftopbm", "an SRF bitmap", bitcrop::SRF_BYTES,
     "Usage: srftopbm [FILE]\n"
     "Write the 160x85 window of the SRF bitmap FILE (1700 bytes, as bitcrop\n"
@@ -24,4 +24,4 @@ constexpr pbm::ToolSpec SPEC{
 
 }  // namespace
 
-int main(int argc, char** argv) { return pbm::run(SPEC, argc, argv, draw); }
+int main(int argc, char** argv) { return pbm::run(SRFTOPBM, argc, argv, draw); }

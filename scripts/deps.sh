@@ -1,20 +1,55 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building (deps.sh build) or building and
-# testing (deps.sh) need, when any is missing: as root; otherwise it only
-# says which.
+# Installs the Debian packages that a step needs, when any is missing:
+#   deps.sh build   building the tools (the sample command)
+#   deps.sh         building and testing everything (the test command)
+# As root it installs them; otherwise it prints the command that would.
 set -euo pipefail
-packages=(cmake g++ make gzip)
+declare -A why=(
+  [cmake]="builds the project"
+  [g++]="compiles it"
+  [make]="runs the build"
+  [gzip]="compresses the manual pages"
+  [man-db]="shows the manual pages (man -l)"
+  [libgtest-dev]="the unit and end-to-end tests"
+  [libbenchmark-dev]="the pack_window benchmark"
+  [clang]="the fuzz targets"
+  [libclang-rt-14-dev]="the fuzzers' runtime"
+  [groff-base]="checks the manual pages"
+  [mandoc]="checks the manual pages"
+  [dpkg-dev]="builds the Debian package"
+  [strace]="counts the tools' system calls"
+  [util-linux]="read-only mounts for the tests (unshare)"
+)
+packages=(cmake g++ make gzip man-db)
 if [ "${1:-}" != build ]; then
-  packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev groff-base mandoc dpkg-dev)
+  packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev groff-base mandoc dpkg-dev strace util-linux)
 fi
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+
+command="apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
 if [ "$(id -u)" -ne 0 ]; then
-  echo "missing packages: ${missing[*]} (install them as root)" >&2
+  echo "missing packages: ${missing[*]}" >&2
+  if command -v sudo >/dev/null; then
+    echo "install them with:  sudo sh -c '$command'" >&2
+  else
+    echo "install them with:  su -c '$command'" >&2
+  fi
+  echo "then run this script again as yourself." >&2
   exit 1
 fi
-apt-get update -qq
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+echo "installing from Debian's packages:"
+for package in "${missing[@]}"; do
+  echo "  $package: ${why[$package]:-needed}"
+done
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+    "${missing[@]}"; } >"$log" 2>&1; then
+  cat "$log" >&2
+  exit 1
+fi
+grep -c '^Setting up ' "$log" | sed 's/^/  done: /; s/$/ packages set up/'

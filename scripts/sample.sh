@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds the tools and runs both on the bundled samples in out/sample/, then
-# draws the results as PBM pictures.
+# Builds the tools and runs them on the bundled samples in out/sample/: the
+# image through bitcrop and back through the picture tools, and the font
+# through fontgrab.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/common.sh
+trap 'give_back_to_owner build out' EXIT
 bash scripts/deps.sh build
-cmake -S . -B build/sample -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=OFF >/dev/null
-cmake --build build/sample -j "$(nproc)" --target bitcrop fontgrab srftopbm fonttopbm make_samples >/dev/null
+build_sample bitcrop fontgrab srftopbm fonttopbm make_samples
 bin=$PWD/build/sample
 mkdir -p out/sample
 cd out/sample
@@ -25,3 +27,4 @@ echo
 echo "The pictures are in $PWD: open sample.pbm and font.pbm with any image"
 echo "viewer that reads PBM (eog, feh, gimp, display), or convert them, for"
 echo "example with 'pnmtopng sample.pbm > sample.png' from netpbm."
+echo "The manual pages: man -l man/bitcrop.1 (also fontgrab.1, srftopbm.1, fonttopbm.1)."

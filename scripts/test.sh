@@ -3,27 +3,32 @@
 #   1. the release build's tests (the tools as shipped, linked statically),
 #   2. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
 #   3. each fuzz target for a bounded time (FUZZ_SECONDS, default 30).
+# The last line counts what ran: tests passed, tests skipped (each says why in
+# the logs under build/), fuzz targets run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/common.sh
+trap 'give_back_to_owner build' EXIT
 jobs=$(nproc)
 bash scripts/deps.sh
 
 echo "== release build"
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=ON >/dev/null
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release -j "$jobs" --output-on-failure | tee build/release-tests.log
 
 echo "== sanitizer build"
-cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_BENCHMARKS=OFF >/dev/null
+cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_TESTING=ON >/dev/null
 cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize -j "$jobs" --output-on-failure | tee build/sanitize-tests.log
 
 echo "== fuzzing"
-bash scripts/fuzz.sh "${FUZZ_SECONDS:-30}"
+bash scripts/fuzz.sh "${FUZZ_SECONDS:-30}" | tee build/fuzz.log
 
 # Every stage passed, or set -e would have stopped the script.
-count() { sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$1"; }
-total=$(( $(count build/release-tests.log) + $(count build/sanitize-tests.log) + 4 ))
+passed=$(cat build/release-tests.log build/sanitize-tests.log | grep -c 'Test *#[0-9]*: .* Passed ' || true)
+skipped=$(cat build/release-tests.log build/sanitize-tests.log | grep -c 'Test *#[0-9]*: .*Skipped ' || true)
+fuzzed=$(grep -c '^fuzz_[a-z_]*: no finding' build/fuzz.log || true)
 echo
-echo "all: $total passed, 0 failed"
+echo "all: $passed tests passed, $skipped skipped, $fuzzed fuzz targets without a finding, 0 failed"

@@ -38,17 +38,16 @@ std::string bitmap() {
 struct Case {
   const char* why;
   Launch launch;
-  std::function<void(const TempDir&)> setup;
+  std::function<void(const TempDir&)> setup = nullptr;
   int status;
   std::string console;  // what precedes the error line, or the whole output when status is 0
-  std::function<void(const TempDir&)> check;
+  std::function<void(const TempDir&)> check = nullptr;
   int location_file = LOCATION_FILE;
 };
 
 void run_cases(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    if (c.launch.max_files > 0 && !TOOLS_ARE_STATIC) continue;
     TempDir dir;
     if (c.setup) c.setup(dir);
     const test::Outcome outcome = test::run_tool(BITCROP_PATH, dir.path(), c.launch);
@@ -90,60 +89,109 @@ TEST(BitcropRun, MainAndPromptPaths) {
   Launch to_file = with_arguments({"pic"});
   to_file.output_kind = Output::FILE;
   run_cases({
-      {"one argument", with_arguments({"pic"}), picture, 0, HEADER, converted},
-      {"input longer than 64000 bytes",
-       with_arguments({"pic"}),
-       [](const TempDir& d) { test::write_file(d / "pic.raw", image(70000)); },
-       0, HEADER,
-       [](const TempDir& d) { EXPECT_EQ(test::read_file(d / "pic.srf"), bitmap()); }},
-      {"existing output of another length is replaced",
-       with_arguments({"pic"}),
-       [](const TempDir& d) {
+      {.why = "one argument",
+       .launch = with_arguments({"pic"}),
+       .setup = picture,
+       .status = 0,
+       .console = HEADER,
+       .check = converted},
+      {.why = "input longer than 64000 bytes",
+       .launch = with_arguments({"pic"}),
+       .setup = [](const TempDir& d) { test::write_file(d / "pic.raw", image(70000)); },
+       .status = 0,
+       .console = HEADER,
+       .check = [](const TempDir& d) { EXPECT_EQ(test::read_file(d / "pic.srf"), bitmap()); }},
+      {.why = "existing output of another length is replaced",
+       .launch = with_arguments({"pic"}),
+       .setup = [](const TempDir& d) {
          picture(d);
          test::write_file(d / "pic.srf", std::string(5000, 'x'));
        },
-       0, HEADER, converted},
-      {"no argument: prompt, line ends with CR LF", typed("pic\r\nignored\r\n"), picture, 0, HEADER + PROMPT, converted},
-      {"no argument: line ends with CR alone", typed("pic\r"), picture, 0, HEADER + PROMPT, converted},
-      {"two arguments are ignored", two, picture, 0, HEADER + PROMPT, converted},
-      {"from a pipe", typed("pic\r\n", Input::PIPE), picture, 0, HEADER + PROMPT, converted},
-      {"a lone line feed is part of the name",
-       typed("pic\nx"),
-       [](const TempDir& d) { test::write_file(d / "pic\nx.raw", image()); },
-       0, HEADER + PROMPT,
-       [](const TempDir& d) { EXPECT_EQ(test::read_file(d / "pic\nx.srf"), bitmap()); }},
-      {"^Z ends the name", typed("pic\x1arest\r\n"), picture, 0, HEADER + PROMPT, converted},
-      {"blanks around a typed name are kept",
-       typed(" pic \r\n"),
-       [](const TempDir& d) { test::write_file(d / " pic .raw", image()); },
-       0, HEADER + PROMPT,
-       [](const TempDir& d) { EXPECT_EQ(test::read_file(d / " pic .srf"), bitmap()); }},
-      {"a quoted blank in one argument is one name",
-       with_arguments({"my pic"}),
-       [](const TempDir& d) { test::write_file(d / "my pic.raw", image()); },
-       0, HEADER,
-       [](const TempDir& d) { EXPECT_EQ(test::read_file(d / "my pic.srf"), bitmap()); }},
-      {"empty line names .raw and .srf",
-       typed("\r\n"),
-       [](const TempDir& d) { test::write_file(d / ".raw", image()); },
-       0, HEADER + PROMPT,
-       [](const TempDir& d) { EXPECT_EQ(test::read_file(d / ".srf"), bitmap()); }},
-      {"empty input is an empty name, so .raw is missing", typed(""), nullptr, 2, HEADER + PROMPT, nullptr},
-      {"standard output redirected to a file gets the error line after the text",
-       [] {
+       .status = 0,
+       .console = HEADER,
+       .check = converted},
+      {.why = "no argument: prompt, line ends with CR LF",
+       .launch = typed("pic\r\nignored\r\n"),
+       .setup = picture,
+       .status = 0,
+       .console = HEADER + PROMPT,
+       .check = converted},
+      {.why = "no argument: line ends with CR alone",
+       .launch = typed("pic\r"),
+       .setup = picture,
+       .status = 0,
+       .console = HEADER + PROMPT,
+       .check = converted},
+      {.why = "two arguments are ignored",
+       .launch = two,
+       .setup = picture,
+       .status = 0,
+       .console = HEADER + PROMPT,
+       .check = converted},
+      {.why = "from a pipe",
+       .launch = typed("pic\r\n", Input::PIPE),
+       .setup = picture,
+       .status = 0,
+       .console = HEADER + PROMPT,
+       .check = converted},
+      {.why = "a lone line feed is part of the name",
+       .launch = typed("pic\nx"),
+       .setup = [](const TempDir& d) { test::write_file(d / "pic\nx.raw", image()); },
+       .status = 0,
+       .console = HEADER + PROMPT,
+       .check = [](const TempDir& d) { EXPECT_EQ(test::read_file(d / "pic\nx.srf"), bitmap()); }},
+      {.why = "^Z ends the name",
+       .launch = typed("pic\x1arest\r\n"),
+       .setup = picture,
+       .status = 0,
+       .console = HEADER + PROMPT,
+       .check = converted},
+      {.why = "blanks around a typed name are kept",
+       .launch = typed(" pic \r\n"),
+       .setup = [](const TempDir& d) { test::write_file(d / " pic .raw", image()); },
+       .status = 0,
+       .console = HEADER + PROMPT,
+       .check = [](const TempDir& d) { EXPECT_EQ(test::read_file(d / " pic .srf"), bitmap()); }},
+      {.why = "a quoted blank in one argument is one name",
+       .launch = with_arguments({"my pic"}),
+       .setup = [](const TempDir& d) { test::write_file(d / "my pic.raw", image()); },
+       .status = 0,
+       .console = HEADER,
+       .check = [](const TempDir& d) { EXPECT_EQ(test::read_file(d / "my pic.srf"), bitmap()); }},
+      {.why = "empty line names .raw and .srf",
+       .launch = typed("\r\n"),
+       .setup = [](const TempDir& d) { test::write_file(d / ".raw", image()); },
+       .status = 0,
+       .console = HEADER + PROMPT,
+       .check = [](const TempDir& d) { EXPECT_EQ(test::read_file(d / ".srf"), bitmap()); }},
+      {.why = "empty input is an empty name, so .raw is missing",
+       .launch = typed(""),
+       .status = 2,
+       .console = HEADER + PROMPT},
+      {.why = "standard output redirected to a file gets the error line after the text",
+       .launch = [] {
          Launch l = typed("missing\r\n");
          l.output_kind = Output::FILE;
          return l;
        }(),
-       nullptr, 2, HEADER + PROMPT, nullptr},
-      {"standard output on a full device is no failure",
-       [] {
+       .status = 2,
+       .console = HEADER + PROMPT},
+      {.why = "standard output on a full device is no failure",
+       .launch = [] {
          Launch l = with_arguments({"pic"});
          l.output_kind = Output::FULL;
          return l;
        }(),
-       picture, 0, "", converted},
-      {"standard output to a file", to_file, picture, 0, HEADER, converted},
+       .setup = picture,
+       .status = 0,
+       .console = "",
+       .check = converted},
+      {.why = "standard output to a file",
+       .launch = to_file,
+       .setup = picture,
+       .status = 0,
+       .console = HEADER,
+       .check = converted},
   });
 }
 
@@ -173,8 +221,6 @@ TEST(BitcropRun, NameCuts) {
 }
 
 TEST(BitcropRun, FailureCodesOfARealSystem) {
-  Launch few_handles = with_arguments({"pic"});
-  few_handles.max_files = 3;
   Launch nobody = with_arguments({"pic"});
   nobody.unprivileged = true;
   Launch closed_output = with_arguments({"pic"});
@@ -185,59 +231,103 @@ TEST(BitcropRun, FailureCodesOfARealSystem) {
   broken_pipe_quiet.output_kind = Output::BROKEN_PIPE;
 
   run_cases({
-      {"missing input", with_arguments({"pic"}), nullptr, 2, HEADER, no_output},
-      {"missing directory", with_arguments({"nowhere/pic"}), nullptr, 3, HEADER, nullptr},
-      {"a file in the way of a directory",
-       with_arguments({"plain/pic"}),
-       [](const TempDir& d) { test::write_file(d / "plain", "x"); },
-       3, HEADER, nullptr},
-      {"no handle free", few_handles, picture, 4, HEADER, no_output},
-      {"input that may be read but not written",
-       nobody,
-       [](const TempDir& d) {
+      {.why = "missing input",
+       .launch = with_arguments({"pic"}),
+       .status = 2,
+       .console = HEADER,
+       .check = no_output},
+      {.why = "missing directory",
+       .launch = with_arguments({"nowhere/pic"}),
+       .status = 3,
+       .console = HEADER},
+      {.why = "a file in the way of a directory",
+       .launch = with_arguments({"plain/pic"}),
+       .setup = [](const TempDir& d) { test::write_file(d / "plain", "x"); },
+       .status = 3,
+       .console = HEADER},
+      {.why = "input that may be read but not written",
+       .launch = nobody,
+       .setup = [](const TempDir& d) {
          picture(d);
          ::chmod((d / "pic.raw").c_str(), 0444);
        },
-       5, HEADER,
-       [](const TempDir& d) {
+       .status = 5,
+       .console = HEADER,
+       .check = [](const TempDir& d) {
          no_output(d);
          EXPECT_EQ(test::read_file(d / "pic.raw"), image());
        }},
-      {"input that is a directory",
-       with_arguments({"pic"}),
-       [](const TempDir& d) { ::mkdir((d / "pic.raw").c_str(), 0755); },
-       5, HEADER, no_output},
-      {"output that is a directory",
-       with_arguments({"pic"}),
-       [](const TempDir& d) {
+      {.why = "input that is a directory",
+       .launch = with_arguments({"pic"}),
+       .setup = [](const TempDir& d) { ::mkdir((d / "pic.raw").c_str(), 0755); },
+       .status = 5,
+       .console = HEADER,
+       .check = no_output},
+      {.why = "output that is a directory",
+       .launch = with_arguments({"pic"}),
+       .setup = [](const TempDir& d) {
          picture(d);
          ::mkdir((d / "pic.srf").c_str(), 0755);
        },
-       5, HEADER, nullptr},
-      {"read-only output keeps its bytes",
-       nobody,
-       [](const TempDir& d) {
+       .status = 5,
+       .console = HEADER},
+      {.why = "read-only output keeps its bytes",
+       .launch = nobody,
+       .setup = [](const TempDir& d) {
          picture(d);
          ::chmod((d / "pic.raw").c_str(), 0666);
          test::write_file(d / "pic.srf", "old");
          ::chmod((d / "pic.srf").c_str(), 0444);
        },
-       5, HEADER, [](const TempDir& d) { EXPECT_EQ(test::read_file(d / "pic.srf"), "old"); }},
-      {"standard output closed", closed_output, picture, 6, "", no_output},
-      {"standard input closed at the prompt", closed_input, picture, 6, HEADER + PROMPT, no_output, CONSOLE_FILE},
-      {"short input",
-       with_arguments({"pic"}),
-       [](const TempDir& d) { test::write_file(d / "pic.raw", image(63999)); },
-       100, HEADER, no_output},
-      {"output on a full medium",
-       with_arguments({"pic"}),
-       [](const TempDir& d) {
+       .status = 5,
+       .console = HEADER,
+       .check = [](const TempDir& d) { EXPECT_EQ(test::read_file(d / "pic.srf"), "old"); }},
+      {.why = "standard output closed",
+       .launch = closed_output,
+       .setup = picture,
+       .status = 6,
+       .console = "",
+       .check = no_output},
+      {.why = "standard input closed at the prompt",
+       .launch = closed_input,
+       .setup = picture,
+       .status = 6,
+       .console = HEADER + PROMPT,
+       .check = no_output,
+       .location_file = CONSOLE_FILE},
+      {.why = "short input",
+       .launch = with_arguments({"pic"}),
+       .setup = [](const TempDir& d) { test::write_file(d / "pic.raw", image(63999)); },
+       .status = 100,
+       .console = HEADER,
+       .check = no_output},
+      {.why = "output on a full medium",
+       .launch = with_arguments({"pic"}),
+       .setup = [](const TempDir& d) {
          picture(d);
          ::symlink("/dev/full", (d / "pic.srf").c_str());
        },
-       101, HEADER, nullptr},
-      {"a pipe with no reader at the end of the run is no failure", broken_pipe_quiet, picture, 0, "", converted},
+       .status = 101,
+       .console = HEADER},
+      {.why = "a pipe with no reader at the end of the run is no failure",
+       .launch = broken_pipe_quiet,
+       .setup = picture,
+       .status = 0,
+       .console = "",
+       .check = converted},
   });
+}
+
+TEST(BitcropRun, NoHandleFreeEndsWith4) {
+  if (!TOOLS_ARE_STATIC) GTEST_SKIP() << "a dynamically linked tool cannot even load its libraries with 3 handles";
+  Launch few_handles = with_arguments({"pic"});
+  few_handles.max_files = 3;
+  run_cases({{.why = "no handle free",
+              .launch = few_handles,
+              .setup = picture,
+              .status = 4,
+              .console = HEADER,
+              .check = no_output}});
 }
 
 TEST(BitcropRun, BreakAtThePromptEndsWith255AndNoErrorLine) {

@@ -32,7 +32,7 @@ std::string glyphs(std::size_t size = 4114) { return font(size).substr(18, 4096)
 struct Case {
   const char* why;
   Launch launch;
-  std::function<void(const TempDir&)> setup;
+  std::function<void(const TempDir&)> setup = nullptr;
   int status;
   std::string console;
   std::string font_bin;  // FONT.BIN afterwards; empty: there is none
@@ -44,7 +44,7 @@ Launch named(std::string name) {
   return launch;
 }
 
-TEST(FontgrabRun, Cases) {
+TEST(FontgrabRun, MainPathsAndFailureCodesOfARealSystem) {
   Launch nobody = named("f.fnt");
   nobody.unprivileged = true;
   Launch none;
@@ -65,59 +65,133 @@ TEST(FontgrabRun, Cases) {
   };
 
   const Case cases[] = {
-      {"exactly 4114 bytes", named("f.fnt"), with("f.fnt", font(4114)), 0, BANNER, glyphs()},
-      {"bytes after the block have no effect", named("f.fnt"), with("f.fnt", font(9000)), 0, BANNER, glyphs()},
-      {"4113 bytes: short read, old FONT.BIN kept", named("f.fnt"), with_old_output("f.fnt", font(4113)), 100,
-       BANNER, "old contents"},
-      {"fewer bytes than the header", named("f.fnt"), with("f.fnt", font(10)), 100, BANNER, ""},
-      {"the empty file", named("f.fnt"), with("f.fnt", ""), 100, BANNER, ""},
-      {"an existing FONT.BIN of another length is replaced", named("f.fnt"), with_old_output("f.fnt", font(4114)), 0,
-       BANNER, glyphs()},
-      {"FONT.BIN as the font file", named("FONT.BIN"), with("FONT.BIN", font(5000)), 0, BANNER, glyphs()},
-      {"a directory part is honoured, FONT.BIN goes here",
-       named("sub/f.fnt"),
-       [](const TempDir& d) {
+      {.why = "exactly 4114 bytes",
+       .launch = named("f.fnt"),
+       .setup = with("f.fnt", font(4114)),
+       .status = 0,
+       .console = BANNER,
+       .font_bin = glyphs()},
+      {.why = "bytes after the block have no effect",
+       .launch = named("f.fnt"),
+       .setup = with("f.fnt", font(9000)),
+       .status = 0,
+       .console = BANNER,
+       .font_bin = glyphs()},
+      {.why = "4113 bytes: short read, old FONT.BIN kept",
+       .launch = named("f.fnt"),
+       .setup = with_old_output("f.fnt", font(4113)),
+       .status = 100,
+       .console = BANNER,
+       .font_bin = "old contents"},
+      {.why = "fewer bytes than the header",
+       .launch = named("f.fnt"),
+       .setup = with("f.fnt", font(10)),
+       .status = 100,
+       .console = BANNER,
+       .font_bin = ""},
+      {.why = "the empty file",
+       .launch = named("f.fnt"),
+       .setup = with("f.fnt", ""),
+       .status = 100,
+       .console = BANNER,
+       .font_bin = ""},
+      {.why = "an existing FONT.BIN of another length is replaced",
+       .launch = named("f.fnt"),
+       .setup = with_old_output("f.fnt", font(4114)),
+       .status = 0,
+       .console = BANNER,
+       .font_bin = glyphs()},
+      {.why = "FONT.BIN as the font file",
+       .launch = named("FONT.BIN"),
+       .setup = with("FONT.BIN", font(5000)),
+       .status = 0,
+       .console = BANNER,
+       .font_bin = glyphs()},
+      {.why = "a directory part is honoured, FONT.BIN goes here",
+       .launch = named("sub/f.fnt"),
+       .setup = [](const TempDir& d) {
          ::mkdir((d / "sub").c_str(), 0777);
          test::write_file(d / "sub/f.fnt", font(4114));
        },
-       0, BANNER, glyphs()},
-      {"no extension is added", named("f"), with("f", font(4114)), 0, BANNER, glyphs()},
-      {"missing font file", named("f.fnt"), nullptr, 2, BANNER, ""},
-      {"missing directory", named("none/f.fnt"), nullptr, 3, BANNER, ""},
-      {"font file that may be read but not written",
-       nobody,
-       [](const TempDir& d) {
+       .status = 0,
+       .console = BANNER,
+       .font_bin = glyphs()},
+      {.why = "no extension is added",
+       .launch = named("f"),
+       .setup = with("f", font(4114)),
+       .status = 0,
+       .console = BANNER,
+       .font_bin = glyphs()},
+      {.why = "missing font file",
+       .launch = named("f.fnt"),
+       .status = 2,
+       .console = BANNER,
+       .font_bin = ""},
+      {.why = "missing directory",
+       .launch = named("none/f.fnt"),
+       .status = 3,
+       .console = BANNER,
+       .font_bin = ""},
+      {.why = "a missing file in the root directory",
+       .launch = named("/no-such-file"),
+       .status = 2,
+       .console = BANNER,
+       .font_bin = ""},
+      {.why = "font file that may be read but not written",
+       .launch = nobody,
+       .setup = [](const TempDir& d) {
          test::write_file(d / "f.fnt", font(4114));
          ::chmod((d / "f.fnt").c_str(), 0444);
        },
-       5, BANNER, ""},
-      {"FONT.BIN a directory",
-       named("f.fnt"),
-       [](const TempDir& d) {
+       .status = 5,
+       .console = BANNER,
+       .font_bin = ""},
+      {.why = "FONT.BIN a directory",
+       .launch = named("f.fnt"),
+       .setup = [](const TempDir& d) {
          test::write_file(d / "f.fnt", font(4114));
          ::mkdir((d / "FONT.BIN").c_str(), 0755);
        },
-       5, BANNER, ""},
-      {"FONT.BIN read-only keeps its bytes",
-       nobody,
-       [](const TempDir& d) {
+       .status = 5,
+       .console = BANNER,
+       .font_bin = ""},
+      {.why = "FONT.BIN read-only keeps its bytes",
+       .launch = nobody,
+       .setup = [](const TempDir& d) {
          test::write_file(d / "f.fnt", font(4114));
          ::chmod((d / "f.fnt").c_str(), 0666);
          test::write_file(d / "FONT.BIN", "old contents");
          ::chmod((d / "FONT.BIN").c_str(), 0444);
        },
-       5, BANNER, "old contents"},
-      {"FONT.BIN on a full medium",
-       named("f.fnt"),
-       [](const TempDir& d) {
+       .status = 5,
+       .console = BANNER,
+       .font_bin = "old contents"},
+      {.why = "FONT.BIN on a full medium",
+       .launch = named("f.fnt"),
+       .setup = [](const TempDir& d) {
          test::write_file(d / "f.fnt", font(4114));
          ::symlink("/dev/full", (d / "FONT.BIN").c_str());
        },
-       101, BANNER, ""},
-      {"prompt with no argument", none, with("f.fnt", font(4114)), 0, BANNER + PROMPT, glyphs()},
-      {"prompt with two arguments", two, with("f.fnt", font(4114)), 0, BANNER + PROMPT, glyphs()},
-      {"an empty line reads the font from standard input at offset 18", from_input, nullptr, 0, BANNER + PROMPT,
-       from_input.input.substr(18, 4096)},
+       .status = 101,
+       .console = BANNER,
+       .font_bin = ""},
+      {.why = "prompt with no argument",
+       .launch = none,
+       .setup = with("f.fnt", font(4114)),
+       .status = 0,
+       .console = BANNER + PROMPT,
+       .font_bin = glyphs()},
+      {.why = "prompt with two arguments",
+       .launch = two,
+       .setup = with("f.fnt", font(4114)),
+       .status = 0,
+       .console = BANNER + PROMPT,
+       .font_bin = glyphs()},
+      {.why = "an empty line reads the font from standard input at offset 18",
+       .launch = from_input,
+       .status = 0,
+       .console = BANNER + PROMPT,
+       .font_bin = from_input.input.substr(18, 4096)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

@@ -43,14 +43,20 @@ TEST(Pictures, ImageThroughBitcropAndSrftopbmIsTheThresholdedWindowInterior) {
   EXPECT_EQ(from_file.status, 0);
   EXPECT_EQ(from_file.output, expected);
   EXPECT_EQ(from_file.errors, "");
-  const test::Outcome from_input = run(SRFTOPBM_PATH, dir, {}, test::read_file(dir / "pic.srf"));
-  EXPECT_EQ(from_input.output, expected);
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"-"}, {"--", "-"}}) {
+    const test::Outcome from_input = run(SRFTOPBM_PATH, dir, arguments, test::read_file(dir / "pic.srf"));
+    EXPECT_EQ(from_input.output, expected) << arguments.size();
+  }
+  const test::Outcome after_dashes = run(SRFTOPBM_PATH, dir, {"--", "pic.srf"});
+  EXPECT_EQ(after_dashes.output, expected);
 }
 
 TEST(Pictures, GlyphLandsAtItsPlaceOnTheSheet) {
   TempDir dir;
-  // Glyph 0x41 alone: a letter A, 16 rows, the most significant bit left.
-  const unsigned char letter[16] = {0, 0, 0x18, 0x3C, 0x66, 0x66, 0x7E, 0x66, 0x66, 0x66, 0, 0, 0, 0, 0, 0};
+  // Glyph 0x41 alone, 16 rows, the most significant bit left: a letter F,
+  // which a mirrored bit order would turn around, and a diagonal.
+  const unsigned char letter[16] = {0, 0xFE, 0xC0, 0xC0, 0xF8, 0xC0, 0xC0, 0xC0, 0,
+                                    0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x01};
   std::string font(18 + 4096, '\0');
   for (int row = 0; row < 16; ++row) font[18 + 0x41 * 16 + row] = static_cast<char>(letter[row]);
   test::write_file(dir / "f.fnt", font);
@@ -58,6 +64,7 @@ TEST(Pictures, GlyphLandsAtItsPlaceOnTheSheet) {
 
   const test::Outcome sheet = run(FONTTOPBM_PATH, dir, {"FONT.BIN"});
   ASSERT_EQ(sheet.status, 0);
+  EXPECT_EQ(run(FONTTOPBM_PATH, dir, {"-"}, test::read_file(dir / "FONT.BIN")).output, sheet.output);
   const std::string header = "P4\n128 256\n";
   ASSERT_EQ(sheet.output.substr(0, header.size()), header);
   const std::string pixels = sheet.output.substr(header.size());
@@ -86,6 +93,9 @@ TEST(Pictures, WrongInputIsRefusedWithAMessageAndNothingOnStandardOutput) {
       {SRFTOPBM_PATH, {"long.srf"}, "srftopbm: long.srf: not an SRF bitmap: more than 1700 bytes, where exactly 1700 are expected\n"},
       {SRFTOPBM_PATH, {"missing.srf"}, "srftopbm: missing.srf: No such file or directory\n"},
       {SRFTOPBM_PATH, {"a", "b"}, "srftopbm: too many arguments (see --help)\n"},
+      {SRFTOPBM_PATH, {"a", "--", "b"}, "srftopbm: too many arguments (see --help)\n"},
+      {SRFTOPBM_PATH, {"--", "a", "b"}, "srftopbm: too many arguments (see --help)\n"},
+      {FONTTOPBM_PATH, {"a", "--", "b"}, "fonttopbm: too many arguments (see --help)\n"},
       {SRFTOPBM_PATH, {"-x"}, "srftopbm: unknown option -x (see --help)\n"},
       {FONTTOPBM_PATH, {"font.bin"}, "fonttopbm: font.bin: not a glyph table: more than 4096 bytes, where exactly 4096 are expected\n"},
       {FONTTOPBM_PATH, {}, "fonttopbm: standard input: not a glyph table: 0 bytes, where exactly 4096 are expected\n"},

@@ -4,5 +4,7 @@
 
 #include <cstdlib>
 
-#define CHECK(condition) \
-  if (!(condition)) std::abort()
+#define CHECK(condition)          \
+  do {                            \
+    if (!(condition)) std::abort(); \
+  } while (0)

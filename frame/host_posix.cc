@@ -3,6 +3,7 @@
 // means; the calls themselves only pass errno on.
 #include "frame/host_posix.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -101,6 +102,46 @@ bool directory_of_exists(std::string_view name) {
   if (!c_name(name.substr(0, slash == 0 ? 1 : slash), directory)) return false;
   struct stat info{};
   return ::stat(directory.data(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The original file system ignored case, and files copied off its media keep
+// names such as TITLE.RAW. For a name that does not exist exactly: true, with
+// the name rewritten, when its directory holds exactly one entry equal to it
+// ignoring ASCII case. Only the last part of the name is looked up so.
+bool found_ignoring_case(Path& path) {
+  const std::string_view name(path.data());
+  const std::size_t slash = name.rfind('/');
+  const std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  if (last.empty() || last == "." || last == "..") return false;
+  Path directory{};
+  if (slash == std::string_view::npos) {
+    directory[0] = '.';
+  } else {
+    name.substr(0, slash == 0 ? 1 : slash).copy(directory.data(), slash == 0 ? 1 : slash);
+  }
+  DIR* folder = ::opendir(directory.data());
+  if (folder == nullptr) return false;
+  std::array<char, TEXT_MAX + 1> match{};
+  int matches = 0;
+  while (const dirent* entry = ::readdir(folder)) {
+    if (equal_ignoring_ascii_case(entry->d_name, last) && ++matches == 1) {
+      std::string_view(entry->d_name).copy(match.data(), last.size());
+    }
+  }
+  ::closedir(folder);
+  if (matches != 1) return false;
+  std::string_view(match.data(), last.size()).copy(path.data() + (name.size() - last.size()), last.size());
+  return true;
 }
 
 volatile sig_atomic_t break_requested = 0;
@@ -203,7 +244,11 @@ class PosixHost final : public Host {
     if (!c_name(name, path)) return failed(posix_error_code(NAME_WITH_NUL, PosixCall::OPEN, name));
     struct stat info{};
     if (retry_interrupted([&] { return ::stat(path.data(), &info); }) != 0) {
-      return failed(posix_error_code(errno, PosixCall::OPEN, name));
+      const int error = errno;
+      if (error != ENOENT || !found_ignoring_case(path) ||
+          retry_interrupted([&] { return ::stat(path.data(), &info); }) != 0) {
+        return failed(posix_error_code(error, PosixCall::OPEN, name));
+      }
     }
     int flags = open_flags(access);
     if (S_ISFIFO(info.st_mode)) {

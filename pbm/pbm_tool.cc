@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "pbm/pbm_reader.h"
+
 namespace pbm {
 namespace {
 
@@ -13,22 +15,14 @@ int fail(const PictureTool& tool, const std::string& message) {
   return 1;
 }
 
-// The whole input, or the message why not; one byte more than allowed is
+// The whole block, or the message why not; one byte more than allowed is
 // enough to refuse it, so a huge wrong file is not read to its end.
-bool read_input(const PictureTool& tool, const char* path, std::vector<std::uint8_t>& bytes, std::string& error) {
-  std::FILE* in = path == nullptr ? stdin : std::fopen(path, "rb");
-  const std::string label = path == nullptr ? "standard input" : path;
-  if (in == nullptr) {
-    error = label + ": " + std::strerror(errno);
-    return false;
-  }
+bool read_block(const PictureTool& tool, std::FILE* in, const std::string& label, std::vector<std::uint8_t>& bytes,
+                std::string& error) {
   bytes.resize(tool.input_size + 1);
   const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in);
-  const bool failed = std::ferror(in);
-  const int saved = errno;
-  if (in != stdin) std::fclose(in);
-  if (failed) {
-    error = label + ": " + std::strerror(saved);
+  if (std::ferror(in)) {
+    error = label + ": " + std::strerror(errno);
     return false;
   }
   if (got != tool.input_size) {
@@ -41,40 +35,72 @@ bool read_input(const PictureTool& tool, const char* path, std::vector<std::uint
   return true;
 }
 
+bool read_input(const PictureTool& tool, const char* path, Input& input, std::string& error) {
+  std::FILE* in = path == nullptr ? stdin : std::fopen(path, "rb");
+  const std::string label = path == nullptr ? "standard input" : path;
+  if (in == nullptr) {
+    error = label + ": " + std::strerror(errno);
+    return false;
+  }
+  bool read = false;
+  if (tool.picture_width != 0) {
+    read = read_pbm(in, tool.picture_width, tool.picture_height, input.picture, error);
+    if (!read && std::ferror(in)) {
+      error = std::strerror(errno);
+    }
+    if (!read) error = label + ": " + error;
+  } else {
+    read = read_block(tool, in, label, input.bytes, error);
+  }
+  if (in != stdin) std::fclose(in);
+  return read;
+}
+
+bool write_output(const std::string& bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0 &&
+         !std::ferror(stdout);
+}
+
 }  // namespace
 
-int run(const PictureTool& tool, int argc, char** argv, Bitmap (*draw)(const std::vector<std::uint8_t>&)) {
+int run(const PictureTool& tool, int argc, char** argv, Convert convert) {
   const char* path = nullptr;
+  Input input;
+  bool names_only = false;  // after --
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    if (argument == "--help" || argument == "-h") {
-      std::fputs(tool.usage, stdout);
-      return std::fflush(stdout) == 0 ? 0 : fail(tool, std::string("standard output: ") + std::strerror(errno));
-    }
-    if (argument == "--") {
-      // Everything after it is a file name, and the count of names still holds.
-      for (++i; i < argc; ++i) {
-        if (path != nullptr) return fail(tool, "too many arguments (see --help)");
-        path = argv[i];
+    if (!names_only && argument.size() > 1 && argument[0] == '-') {
+      if (argument == "--") {
+        names_only = true;
+        continue;
       }
-      break;
+      if (argument == "--help" || argument == "-h") {
+        if (write_output(tool.usage)) return 0;
+        return fail(tool, std::string("standard output: ") + std::strerror(errno));
+      }
+      if (tool.takes_name && (argument == "-n" || argument == "--name")) {
+        if (i + 1 == argc) return fail(tool, std::string(argument) + " needs a font name (see --help)");
+        input.name = argv[++i];
+        continue;
+      }
+      if (tool.takes_name && argument.starts_with("--name=")) {
+        input.name = std::string(argument.substr(7));
+        continue;
+      }
+      return fail(tool, "unknown option " + std::string(argument) + " (see --help)");
     }
-    if (argument.size() > 1 && argument[0] == '-') return fail(tool, "unknown option " + std::string(argument) + " (see --help)");
     if (path != nullptr) return fail(tool, "too many arguments (see --help)");
     path = argv[i];
   }
   if (path != nullptr && std::string_view(path) == "-") path = nullptr;
+  if (path != nullptr) input.file_name = path;
 
-  std::vector<std::uint8_t> input;
   std::string error;
   if (!read_input(tool, path, input, error)) return fail(tool, error);
-
-  const Bitmap picture = draw(input);
-  std::printf("P4\n%zu %zu\n", picture.width, picture.height);
-  std::fwrite(picture.rows.data(), 1, picture.rows.size(), stdout);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    return fail(tool, std::string("standard output: ") + std::strerror(errno));
-  }
+  const Output output = convert(input);
+  if (!output.error.empty()) return fail(tool, output.error);
+  if (!output.warning.empty()) std::fprintf(stderr, "%s: %s\n", tool.name, output.warning.c_str());
+  if (!write_output(output.bytes)) return fail(tool, std::string("standard output: ") + std::strerror(errno));
   return 0;
 }
 

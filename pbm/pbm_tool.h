@@ -1,5 +1,7 @@
-// What srftopbm and fonttopbm share: a Unix command-line frame that reads one
-// file of an exact length and writes a PBM (P4) picture of it.
+// What the picture and font tools share: a Unix command-line frame that reads
+// one file or standard input (a block of an exact length, or a PBM picture of
+// an exact size), converts it, and writes the result to standard output, with
+// messages on standard error and status 1 for any bad input.
 #pragma once
 
 #include <cstddef>
@@ -7,31 +9,40 @@
 #include <string>
 #include <vector>
 
+#include "pbm/bitmap.h"
+
 namespace pbm {
 
-// How a picture tool presents itself: its name, its input and its usage.
+// How a tool presents itself and what it takes.
 struct PictureTool {
-  const char* name;        // for messages: "srftopbm: ..."
-  const char* what;        // "an SRF bitmap"
-  std::size_t input_size;  // the only length accepted
-  const char* usage;       // the --help text
+  const char* name;   // for messages: "srftopbm: ..."
+  const char* usage;  // the --help text
+  // The input: a PBM picture of picture_width x picture_height when those
+  // are not 0; otherwise exactly input_size bytes, described as what.
+  const char* what = nullptr;
+  std::size_t input_size = 0;
+  std::size_t picture_width = 0;
+  std::size_t picture_height = 0;
+  bool takes_name = false;  // -n NAME or --name=NAME
 };
 
-// A black-and-white picture, one bit a pixel, rows of whole bytes, the most
-// significant bit leftmost, a set bit black.
-struct Bitmap {
-  std::size_t width = 0;
-  std::size_t height = 0;
-  std::vector<std::uint8_t> rows;  // height rows of (width + 7) / 8 bytes
-
-  Bitmap(std::size_t w, std::size_t h) : width(w), height(h), rows((w + 7) / 8 * h) {}
-  void set(std::size_t x, std::size_t y) {
-    rows[y * ((width + 7) / 8) + x / 8] = static_cast<std::uint8_t>(rows[y * ((width + 7) / 8) + x / 8] | (0x80u >> (x % 8)));
-  }
+struct Input {
+  std::vector<std::uint8_t> bytes;  // a block tool's input
+  Bitmap picture;                   // a picture tool's input
+  std::string file_name;            // as given; empty for standard input
+  std::string name;                 // from -n or --name, if given
 };
 
-// Runs the tool: parses the arguments, reads the input, and writes
-// draw(input) to standard output. The exit status.
-int run(const PictureTool& tool, int argc, char** argv, Bitmap (*draw)(const std::vector<std::uint8_t>&));
+// The bytes for standard output; may add a warning for standard error, or
+// fail with a message (and then nothing is written).
+struct Output {
+  std::string bytes = {};
+  std::string warning = {};
+  std::string error = {};
+};
+using Convert = Output (*)(const Input& input);
+
+// Runs the tool and gives its exit status.
+int run(const PictureTool& tool, int argc, char** argv, Convert convert);
 
 }  // namespace pbm

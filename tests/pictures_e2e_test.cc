@@ -1,3 +1,6 @@
+#include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -116,6 +119,240 @@ TEST(Pictures, HelpGoesToStandardOutput) {
     EXPECT_EQ(outcome.output.rfind("Usage: ", 0), 0u) << outcome.output;
     EXPECT_EQ(outcome.errors, "");
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::string random_bytes(std::size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    byte = static_cast<char>(seed >> 23);
+  }
+  return bytes;
+}
+
+// A random SRF with the border clear, as bitcrop makes them: drawn from a
+// random image by bitcrop itself.
+std::string random_srf(const TempDir& dir, unsigned seed) {
+  test::write_file(dir / "r.raw", random_bytes(64000, seed));
+  EXPECT_EQ(run(BITCROP_PATH, dir, {"r"}).status, 0);
+  return test::read_file(dir / "r.srf");
+}
+
+TEST(RoundTrips, SrfThroughAPictureComesBackByteForByte) {
+  TempDir dir;
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    const std::string srf = random_srf(dir, seed);
+    const test::Outcome picture = run(SRFTOPBM_PATH, dir, {}, srf);
+    ASSERT_EQ(picture.status, 0);
+    const test::Outcome back = run(PBMTOSRF_PATH, dir, {}, picture.output);
+    EXPECT_EQ(back.status, 0) << seed;
+    EXPECT_EQ(back.output, srf) << seed;
+    EXPECT_EQ(back.errors, "") << seed;
+  }
+}
+
+TEST(RoundTrips, GlyphTableThroughASheetComesBackByteForByte) {
+  TempDir dir;
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    const std::string glyphs = random_bytes(4096, seed);
+    const test::Outcome sheet = run(FONTTOPBM_PATH, dir, {}, glyphs);
+    ASSERT_EQ(sheet.status, 0);
+    const test::Outcome back = run(PBMTOFONT_PATH, dir, {}, sheet.output);
+    EXPECT_EQ(back.status, 0) << seed;
+    EXPECT_EQ(back.output, glyphs) << seed;
+  }
+}
+
+// A plain PBM of 160 x 85, all white but for the black pixels listed.
+std::string plain_window(std::initializer_list<std::pair<int, int>> black) {
+  std::string picture = "P1\n# drawn by hand\n160 85\n";
+  for (int y = 0; y < 85; ++y) {
+    for (int x = 0; x < 160; ++x) {
+      bool set = false;
+      for (const auto& [bx, by] : black) set = set || (bx == x && by == y);
+      picture += set ? '1' : '0';
+    }
+    picture += '\n';
+  }
+  return picture;
+}
+
+TEST(Pbmtosrf, SetsTheBitOfEachBlackPixelAndClearsTheBorderWithOneWarning) {
+  TempDir dir;
+  // Column 1, row 83 of the window is bit 86: byte 10, bit 6 (0x40).
+  const test::Outcome inside = run(PBMTOSRF_PATH, dir, {}, plain_window({{1, 83}}));
+  EXPECT_EQ(inside.status, 0);
+  std::string expected(1700, '\0');
+  expected[10] = 0x40;
+  EXPECT_EQ(inside.output, expected);
+  EXPECT_EQ(inside.errors, "");
+
+  const test::Outcome border = run(PBMTOSRF_PATH, dir, {}, plain_window({{0, 0}, {159, 40}, {70, 84}, {1, 83}}));
+  EXPECT_EQ(border.status, 0);
+  EXPECT_EQ(border.output, expected);
+  EXPECT_EQ(border.errors,
+            "pbmtosrf: cleared 3 set pixels on the window's outermost rows and columns, which an SRF never holds\n");
+}
+
+TEST(Pictures, BadInputOrOutputEndsWithStatus1AndNothingOnStandardOutput) {
+  TempDir dir;
+  const std::string window = plain_window({});
+  struct {
+    const char* program;
+    std::string input;
+    test::Output output;
+    const char* message;
+  } cases[] = {
+      {PBMTOSRF_PATH, "P4\n160 86\n" + std::string(20 * 86, '\0'), test::Output::PIPE,
+       "pbmtosrf: standard input: 160x86 pixels, where 160x85 are expected\n"},
+      {PBMTOSRF_PATH, "P5\n160 85\n255\n", test::Output::PIPE,
+       "pbmtosrf: standard input: a PGM (grey) picture, not a PBM picture\n"},
+      {PBMTOSRF_PATH, "P4\n160 85\n" + std::string(100, '\0'), test::Output::PIPE,
+       "pbmtosrf: standard input: the picture ends before its last row\n"},
+      {PBMTOSRF_PATH, "P4\n4294967296160 85\n", test::Output::PIPE,
+       "pbmtosrf: standard input: the header's width is far too large\n"},
+      {PBMTOFONT_PATH, window, test::Output::PIPE,
+       "pbmtofont: standard input: 160x85 pixels, where 128x256 are expected\n"},
+      {FONTTOPSF_PATH, std::string(4095, 'x'), test::Output::PIPE,
+       "fonttopsf: standard input: not a glyph table: 4095 bytes, where exactly 4096 are expected\n"},
+      {FONTTOBDF_PATH, std::string(4097, 'x'), test::Output::PIPE,
+       "fonttobdf: standard input: not a glyph table: more than 4096 bytes, where exactly 4096 are expected\n"},
+      {PBMTOSRF_PATH, window, test::Output::FULL, "pbmtosrf: standard output: No space left on device\n"},
+      {FONTTOPSF_PATH, std::string(4096, 'x'), test::Output::FULL,
+       "fonttopsf: standard output: No space left on device\n"},
+      {FONTTOBDF_PATH, std::string(4096, 'x'), test::Output::CLOSED, "fonttobdf: standard output: Bad file descriptor\n"},
+  };
+  for (const auto& c : cases) {
+    Launch launch;
+    launch.input = c.input;
+    launch.output_kind = c.output;
+    const test::Outcome outcome = test::run_tool(c.program, dir.path(), launch);
+    EXPECT_EQ(outcome.status, 1) << c.message;
+    EXPECT_EQ(outcome.output, "") << c.message;
+    EXPECT_EQ(outcome.errors, c.message);
+  }
+}
+
+TEST(Pictures, EveryToolTakesAFileOrStandardInputAndHelp) {
+  TempDir dir;
+  const std::string glyphs = random_bytes(4096, 7);
+  test::write_file(dir / "FONT.BIN", glyphs);
+  for (const char* program : {FONTTOPBM_PATH, FONTTOPSF_PATH, FONTTOBDF_PATH}) {
+    const test::Outcome from_file = run(program, dir, {"FONT.BIN"});
+    EXPECT_EQ(from_file.status, 0) << program;
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"-"}, {"--", "-"}}) {
+      EXPECT_EQ(run(program, dir, arguments, glyphs).status, 0) << program;
+    }
+    EXPECT_EQ(run(program, dir, {"a", "b"}).status, 1) << program;
+  }
+  for (const char* program : {PBMTOSRF_PATH, PBMTOFONT_PATH, FONTTOPSF_PATH, FONTTOBDF_PATH}) {
+    const test::Outcome help = run(program, dir, {"--help"});
+    EXPECT_EQ(help.status, 0) << program;
+    EXPECT_EQ(help.output.rfind("Usage: ", 0), 0u) << program;
+  }
+}
+
+bool on_path(const char* command) {
+  return std::system(("command -v " + std::string(command) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+TEST(FontFormats, APsfFontReadsBackThroughTheKbdToolsWithTheSameGlyphs) {
+  if (!on_path("psfxtable")) GTEST_SKIP() << "psfxtable (Debian's kbd) is not installed";
+  TempDir dir;
+  const std::string glyphs = random_bytes(4096, 11);
+  const test::Outcome psf = run(FONTTOPSF_PATH, dir, {}, glyphs);
+  ASSERT_EQ(psf.status, 0);
+  EXPECT_EQ(psf.output.substr(0, 4), std::string("\x36\x04\x00\x10", 4));
+  test::write_file(dir / "f.psf", psf.output);
+  // psfxtable parses the font and writes it again, adding a Unicode table.
+  ASSERT_EQ(std::system(("psfxtable -i " + dir / "f.psf" + " -o " + dir / "back.psf").c_str()), 0);
+  const std::string back = test::read_file(dir / "back.psf");
+  ASSERT_GE(back.size(), 4u + 4096u);
+  EXPECT_EQ(back.substr(0, 2), "\x36\x04");
+  EXPECT_EQ(back.substr(4, 4096), glyphs);
+}
+
+// The 8 x 16 cells of a BDF font, each row a byte, rebuilt from each glyph's
+// own bounding box as a reader may have cropped it.
+std::map<int, std::string> bdf_cells(const std::string& bdf) {
+  std::map<int, std::string> cells;
+  std::istringstream in(bdf);
+  std::string word;
+  int encoding = -1, width = 0, height = 0, left = 0, bottom = 0;
+  while (in >> word) {
+    if (word == "ENCODING") {
+      in >> encoding;
+    } else if (word == "BBX") {
+      in >> width >> height >> left >> bottom;
+    } else if (word == "BITMAP") {
+      std::string cell(16, '\0');
+      for (int i = 0; i < height; ++i) {
+        std::string hex;
+        in >> hex;
+        const unsigned long bits = std::stoul(hex, nullptr, 16);
+        const int y = bottom + height - 1 - i;  // above the baseline is positive
+        const int row = 11 - y;
+        for (int j = 0; j < width && row >= 0 && row < 16; ++j) {
+          const int x = left + j;
+          if (x >= 0 && x < 8 && ((bits >> (static_cast<int>(hex.size()) * 4 - 1 - j)) & 1u)) {
+            cell[static_cast<std::size_t>(row)] = static_cast<char>(cell[static_cast<std::size_t>(row)] | (0x80 >> x));
+          }
+        }
+      }
+      cells[encoding] = cell;
+    }
+  }
+  return cells;
+}
+
+TEST(FontFormats, ABdfFontReadsBackThroughBdftopcfWithTheSameGlyphs) {
+  if (!on_path("bdftopcf") || !on_path("pcf2bdf")) GTEST_SKIP() << "bdftopcf or pcf2bdf is not installed";
+  TempDir dir;
+  const std::string glyphs = random_bytes(4096, 13);
+  test::write_file(dir / "thin.bin", glyphs);
+  const test::Outcome bdf = run(FONTTOBDF_PATH, dir, {"thin.bin"});
+  ASSERT_EQ(bdf.status, 0);
+  EXPECT_NE(bdf.output.find("\nFONT thin\n"), std::string::npos);
+  test::write_file(dir / "thin.bdf", bdf.output);
+  ASSERT_EQ(std::system(("bdftopcf -o " + dir / "thin.pcf" + " " + dir / "thin.bdf").c_str()), 0);
+  ASSERT_EQ(std::system(("pcf2bdf -o " + dir / "back.bdf" + " " + dir / "thin.pcf").c_str()), 0);
+  const std::string back = test::read_file(dir / "back.bdf");
+  EXPECT_NE(back.find("FONT_ASCENT 12"), std::string::npos);
+  EXPECT_NE(back.find("FONT_DESCENT 4"), std::string::npos);
+  const std::map<int, std::string> cells = bdf_cells(back);
+  ASSERT_EQ(cells.size(), 256u);
+  for (int n = 0; n < 256; ++n) {
+    EXPECT_EQ(cells.at(n), glyphs.substr(static_cast<std::size_t>(n) * 16, 16)) << "glyph " << n;
+  }
+}
+
+TEST(FontFormats, ABdfFontIsNamedByTheOptionOrElseByTheFileAndNeverBreaksALine) {
+  TempDir dir;
+  const std::string glyphs = random_bytes(4096, 17);
+  test::write_file(dir / "my font.v2.bin", glyphs);
+  struct {
+    std::vector<std::string> arguments;
+    std::string input;
+    const char* font_line;
+  } cases[] = {
+      {{"-n", "Thin-8x16", "my font.v2.bin"}, "", "\nFONT Thin-8x16\n"},
+      {{"--name=Thin", "my font.v2.bin"}, "", "\nFONT Thin\n"},
+      {{"my font.v2.bin"}, "", "\nFONT my_font.v2\n"},
+      {{}, glyphs, "\nFONT font\n"},
+  };
+  for (const auto& c : cases) {
+    const test::Outcome outcome = run(FONTTOBDF_PATH, dir, c.arguments, c.input);
+    EXPECT_EQ(outcome.status, 0) << c.font_line;
+    EXPECT_NE(outcome.output.find(c.font_line), std::string::npos) << c.font_line;
+  }
+  const test::Outcome broken = run(FONTTOBDF_PATH, dir, {"--name=a\nENDFONT", "my font.v2.bin"});
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_EQ(broken.output, "");
+  EXPECT_EQ(broken.errors, "fonttobdf: a font name is printable ASCII without blanks (see --help)\n");
 }
 
 }  // namespace

@@ -279,4 +279,43 @@ TEST(Signals, ACtrlCIgnoredWhenTheRunStartsStaysIgnored) {
   EXPECT_EQ(test::read_file(dir / "p.srf"), bitmap());
 }
 
+TEST(NamesIgnoringCase, AnInputCopiedOffDosMediaIsFoundUnderItsUpperCaseName) {
+  const std::string other = image(64000).replace(42 * 320 + 80, 1, 1, '\x01');
+  struct {
+    const char* why;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string argument;
+    int status;
+    std::string output_name;  // created as formed from the name given
+  } cases[] = {
+      {"TITLE.RAW for TITLE", {{"TITLE.RAW", image()}}, "TITLE", 0, "TITLE.srf"},
+      {"TITLE.RAW for title", {{"TITLE.RAW", image()}}, "title", 0, "title.srf"},
+      {"in a directory", {{"sub/Title.Raw", image()}}, "sub/TITLE", 0, "sub/TITLE.srf"},
+      {"an exact name wins", {{"TITLE.raw", image()}, {"TITLE.RAW", other}}, "TITLE", 0, "TITLE.srf"},
+      {"two candidates: missing", {{"title.RAW", image()}, {"TITLE.RAW", image()}}, "TITLE", 2, ""},
+      {"a directory part is not looked up so", {{"SUB/title.raw", image()}}, "sub/title", 3, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    for (const auto& [name, bytes] : c.files) {
+      if (name.find('/') != std::string::npos) ::mkdir((dir / name.substr(0, name.find('/'))).c_str(), 0777);
+      test::write_file(dir / name, bytes);
+    }
+    const test::Outcome outcome = test::run_tool(BITCROP_PATH, dir.path(), named(c.argument));
+    EXPECT_EQ(outcome.status, c.status);
+    if (c.status == 0) {
+      EXPECT_EQ(test::read_file(dir / c.output_name), bitmap());
+    } else {
+      EXPECT_TRUE(test::ends_with_error_line(outcome.output, BITCROP_HEADER, c.status, BITCROP_FILE));
+    }
+  }
+
+  TempDir dir;
+  test::write_file(dir / "THIN.FNT", font());
+  const test::Outcome fontgrab = test::run_tool(FONTGRAB_PATH, dir.path(), named("thin.fnt"));
+  EXPECT_EQ(fontgrab.status, 0);
+  EXPECT_EQ(test::read_file(dir / "FONT.BIN"), font().substr(18, 4096));
+}
+
 }  // namespace

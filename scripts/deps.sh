@@ -19,10 +19,13 @@ declare -A why=(
   [dpkg-dev]="builds the Debian package"
   [strace]="counts the tools' system calls"
   [util-linux]="read-only mounts for the tests (unshare)"
+  [kbd]="reads the PSF fonts back in the tests"
+  [xfonts-utils]="reads the BDF fonts back in the tests (bdftopcf)"
+  [pcf2bdf]="reads the BDF fonts back in the tests"
 )
 packages=(cmake g++ make gzip man-db)
 if [ "${1:-}" != build ]; then
-  packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev groff-base mandoc dpkg-dev strace util-linux)
+  packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev groff-base mandoc dpkg-dev strace util-linux kbd xfonts-utils pcf2bdf)
 fi
 missing=()
 for package in "${packages[@]}"; do

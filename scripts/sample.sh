@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 . scripts/common.sh
 trap 'give_back_to_owner build out' EXIT
 bash scripts/deps.sh build
-build_sample bitcrop fontgrab srftopbm fonttopbm make_samples
+build_sample bitcrop fontgrab srftopbm fonttopbm pbmtosrf make_samples
 bin=$PWD/build/sample
 mkdir -p out/sample
 cd out/sample
@@ -27,4 +27,10 @@ echo
 echo "The pictures are in $PWD: open sample.pbm and font.pbm with any image"
 echo "viewer that reads PBM (eog, feh, gimp, display), or convert them, for"
 echo "example with 'pnmtopng sample.pbm > sample.png' from netpbm."
-echo "The manual pages: man -l man/bitcrop.1 (also fontgrab.1, srftopbm.1, fonttopbm.1)."
+echo "The manual pages: man -l man/bitcrop.1 (and the others in man/)."
+echo
+echo "$ srftopbm sample.srf | pbmtosrf > back.srf && cmp sample.srf back.srf"
+"$bin/srftopbm" sample.srf | "$bin/pbmtosrf" >back.srf
+cmp sample.srf back.srf
+echo "The picture turned back into the very bitmap bitcrop made: edit sample.pbm"
+echo "in any editor and 'pbmtosrf sample.pbm > sample.srf' makes the bitmap of it."

@@ -5,6 +5,8 @@
 # system is touched.
 set -eu
 mode=$1 build=$2 make_samples=$3
+shift 3
+tools="$*"  # every tool that ships
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 
@@ -27,7 +29,7 @@ case $mode in
     ;;
 esac
 
-for tool in bitcrop fontgrab srftopbm fonttopbm; do
+for tool in $tools; do
   [ -x "$root/usr/bin/$tool" ] || { echo "missing usr/bin/$tool"; exit 1; }
   page=$root/usr/share/man/man1/$tool.1.gz
   [ -f "$page" ] || { echo "missing $page"; exit 1; }
@@ -44,4 +46,8 @@ cd "$work"
 [ "$(wc -c <FONT.BIN)" -eq 4096 ] || { echo "FONT.BIN is not 4096 bytes"; exit 1; }
 "$root/usr/bin/srftopbm" sample.srf | head -c 10 | grep -q "P4"
 "$root/usr/bin/fonttopbm" FONT.BIN | head -c 11 | grep -q "P4"
+"$root/usr/bin/srftopbm" sample.srf | "$root/usr/bin/pbmtosrf" | cmp -s - sample.srf || { echo "pbmtosrf round trip"; exit 1; }
+"$root/usr/bin/fonttopbm" FONT.BIN | "$root/usr/bin/pbmtofont" | cmp -s - FONT.BIN || { echo "pbmtofont round trip"; exit 1; }
+"$root/usr/bin/fonttopsf" FONT.BIN | head -c 2 | od -An -tx1 | grep -q "36 04" || { echo "fonttopsf header"; exit 1; }
+"$root/usr/bin/fonttobdf" FONT.BIN | grep -q "^ENDFONT$" || { echo "fonttobdf output"; exit 1; }
 echo "$mode: working tools and pages"

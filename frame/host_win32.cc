@@ -1,0 +1,361 @@
+// The real host on Windows, the heir of the console the tools were written
+// for: its error numbers are the codes as they stand, its names ignore case,
+// and a program gets its command tail as one text. Every system error
+// becomes a frame code in one place, win32_error_code.
+#include <windows.h>
+
+#include <array>
+#include <cstdlib>
+#include <string_view>
+
+#include "frame/codes.h"
+#include "frame/host.h"
+#include "frame/text.h"
+
+namespace frame {
+namespace {
+
+// What the table holds for a write that found the medium full: no error, the
+// transfer ends short.
+constexpr std::uint16_t FULL_MEDIUM = NO_FAILURE;
+
+struct ErrorRow {
+  DWORD error;
+  std::uint16_t code;   // for every call but a write
+  std::uint16_t write;  // for a write
+};
+
+// The numbers up to LAST_DOS_ERROR are those the original system reported
+// itself, and they are the codes as they stand, but for the rows here.
+constexpr DWORD LAST_DOS_ERROR = 88;
+constexpr std::array<ErrorRow, 9> ERROR_TABLE{{
+    // A full disk: a directory without room for the name, or a short write.
+    {ERROR_HANDLE_DISK_FULL, ACCESS_DENIED, FULL_MEDIUM},
+    {ERROR_DISK_FULL, ACCESS_DENIED, FULL_MEDIUM},
+    // A pipe whose reader has gone.
+    {ERROR_BROKEN_PIPE, device_failure(WRITE_FAULT), device_failure(WRITE_FAULT)},
+    {ERROR_NO_DATA, device_failure(WRITE_FAULT), device_failure(WRITE_FAULT)},
+    // Names the system cannot take name no path that exists.
+    {ERROR_INVALID_NAME, PATH_NOT_FOUND, PATH_NOT_FOUND},
+    {ERROR_BAD_PATHNAME, PATH_NOT_FOUND, PATH_NOT_FOUND},
+    {ERROR_FILENAME_EXCED_RANGE, PATH_NOT_FOUND, PATH_NOT_FOUND},
+    {ERROR_DIRECTORY, PATH_NOT_FOUND, PATH_NOT_FOUND},
+    {ERROR_NOT_ENOUGH_QUOTA, ACCESS_DENIED, FULL_MEDIUM},
+}};
+// Everything else the original system never reported.
+constexpr std::uint16_t OTHER_ERROR = device_failure(GENERAL_FAILURE);
+
+constexpr bool no_code_reads_as_success() {
+  for (const ErrorRow& row : ERROR_TABLE) {
+    if (row.code % 256 == 0 || (row.write % 256 == 0 && row.write != FULL_MEDIUM)) return false;
+  }
+  return OTHER_ERROR % 256 != 0 && LAST_DOS_ERROR < 256;
+}
+static_assert(no_code_reads_as_success());
+
+enum class Call { WRITE, OTHER };
+
+std::uint16_t win32_error_code(DWORD error, Call call = Call::OTHER) {
+  for (const ErrorRow& row : ERROR_TABLE) {
+    if (row.error == error) return call == Call::WRITE ? row.write : row.code;
+  }
+  // The device errors, write protection to general failure, are the
+  // critical-error numbers 0 to 12.
+  if (error >= ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE) {
+    return device_failure(static_cast<std::uint8_t>(error - ERROR_WRITE_PROTECT));
+  }
+  if (error >= 1 && error <= LAST_DOS_ERROR) return static_cast<std::uint16_t>(error);
+  return OTHER_ERROR;
+}
+
+// The code page of every text the frame holds: the console's, so that a name
+// typed at the prompt, one given on the command line and the file functions
+// agree on what each 8-bit character is.
+UINT text_code_page() {
+  const UINT console = GetConsoleCP();
+  return console != 0 ? console : GetOEMCP();
+}
+
+// A name for the wide file functions; false when it cannot be one (a NUL
+// inside would cut it short).
+bool wide_name(std::string_view name, std::array<wchar_t, 2 * TEXT_MAX + 2>& out) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return false;
+  const int length = MultiByteToWideChar(text_code_page(), 0, name.data(), static_cast<int>(name.size()), out.data(),
+                                         static_cast<int>(out.size() - 1));
+  if (length <= 0) return false;
+  out[static_cast<std::size_t>(length)] = L'\0';
+  return true;
+}
+
+// Held by the main thread except while it waits inside the system, so that
+// the break handler, which runs on a thread of its own, ends the run only
+// where the main thread could have met the break itself.
+CRITICAL_SECTION frame_lock;
+class Waiting {
+ public:
+  Waiting() { LeaveCriticalSection(&frame_lock); }
+  ~Waiting() { EnterCriticalSection(&frame_lock); }
+  Waiting(const Waiting&) = delete;
+  Waiting& operator=(const Waiting&) = delete;
+};
+
+volatile LONG break_requested = 0;
+HANDLE break_event = nullptr;
+void (*on_break)() = nullptr;
+
+void take_break() {
+  if (on_break != nullptr && InterlockedExchange(&break_requested, 0) != 0) on_break();
+}
+
+BOOL WINAPI console_break(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  InterlockedExchange(&break_requested, 1);
+  SetEvent(break_event);
+  EnterCriticalSection(&frame_lock);
+  take_break();  // ends the process, unless the main thread already took the break
+  LeaveCriticalSection(&frame_lock);
+  return TRUE;
+}
+
+// The command tail as the original system handed it over: everything after
+// the program's name.
+std::string_view command_tail(std::array<char, 4 * 32768>& buffer) {
+  const wchar_t* line = GetCommandLineW();
+  if (*line == L'"') {
+    ++line;
+    while (*line != L'\0' && *line != L'"') ++line;
+    if (*line == L'"') ++line;
+  } else {
+    while (*line > L' ') ++line;
+  }
+  const int length = WideCharToMultiByte(text_code_page(), 0, line, -1, buffer.data(),
+                                         static_cast<int>(buffer.size()), nullptr, nullptr);
+  return length > 0 ? std::string_view(buffer.data(), static_cast<std::size_t>(length - 1)) : std::string_view();
+}
+
+class Win32Host final : public Host {
+ public:
+  Win32Host() {
+    // An argument is a longest run of characters above the blank.
+    const std::string_view tail = command_tail(tail_);
+    std::size_t i = 0;
+    while (i < tail.size() && argument_count_ < arguments_.size()) {
+      while (i < tail.size() && static_cast<unsigned char>(tail[i]) <= ' ') ++i;
+      const std::size_t start = i;
+      while (i < tail.size() && static_cast<unsigned char>(tail[i]) > ' ') ++i;
+      if (i > start) arguments_[argument_count_++] = tail.substr(start, i - start);
+    }
+  }
+
+  std::size_t argument_count() override { return argument_count_; }
+  std::string_view argument(std::size_t index) override { return arguments_[index]; }
+
+  bool is_character_device(Handle handle) override {
+    const HANDLE h = system_handle(handle);
+    return h == nullptr || h == INVALID_HANDLE_VALUE || GetFileType(h) != FILE_TYPE_DISK &&
+                                                            GetFileType(h) != FILE_TYPE_PIPE;
+  }
+
+  Transfer read_console(Handle handle, void* buffer, std::size_t size) override {
+    take_break();
+    const HANDLE h = system_handle(handle);
+    DWORD got = 0;
+    BOOL ok;
+    {
+      Waiting waiting;
+      ok = ReadFile(h, buffer, static_cast<DWORD>(size), &got, nullptr);
+    }
+    const DWORD error = ok ? 0 : GetLastError();
+    // A console read that Ctrl-C cut short ends empty before the break
+    // handler has run: wait for it rather than read it as the end of input.
+    if (got == 0 && GetFileType(h) == FILE_TYPE_CHAR) {
+      {
+        Waiting waiting;
+        WaitForSingleObject(break_event, 250);
+      }
+      take_break();
+    }
+    if (!ok && error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF) return {win32_error_code(error), 0};
+    return {NO_FAILURE, got};
+  }
+
+  Transfer read(Handle handle, void* buffer, std::size_t size) override {
+    take_break();
+    const HANDLE h = system_handle(handle);
+    char* bytes = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    // A file gives the whole block in one request; a pipe may need more.
+    while (done < size) {
+      DWORD got = 0;
+      BOOL ok;
+      {
+        Waiting waiting;
+        ok = ReadFile(h, bytes + done, static_cast<DWORD>(size - done), &got, nullptr);
+      }
+      if (!ok) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) break;
+        return {win32_error_code(error), done};
+      }
+      if (got == 0) break;
+      done += got;
+      take_break();
+    }
+    return {NO_FAILURE, done};
+  }
+
+  Transfer write(Handle handle, const void* buffer, std::size_t size) override {
+    take_break();
+    const HANDLE h = system_handle(handle);
+    const char* bytes = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+      DWORD put = 0;
+      BOOL ok;
+      {
+        Waiting waiting;
+        ok = WriteFile(h, bytes + done, static_cast<DWORD>(size - done), &put, nullptr);
+      }
+      if (!ok) {
+        const std::uint16_t code = win32_error_code(GetLastError(), Call::WRITE);
+        if (code == FULL_MEDIUM) break;
+        return {code, done};
+      }
+      if (put == 0) break;
+      done += put;
+    }
+    return {NO_FAILURE, done};
+  }
+
+  void write_direct(std::string_view text) override {
+    const HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
+    std::size_t done = 0;
+    while (done < text.size()) {
+      DWORD put = 0;
+      if (!WriteFile(h, text.data() + done, static_cast<DWORD>(text.size() - done), &put, nullptr) || put == 0) return;
+      done += put;
+    }
+  }
+
+  Opened open(std::string_view name, std::uint8_t access) override {
+    take_break();
+    const DWORD rights = access == 0 ? GENERIC_READ : access == 1 ? GENERIC_WRITE : GENERIC_READ | GENERIC_WRITE;
+    return open_handle(name, rights, OPEN_EXISTING, nullptr, FILE_NOT_FOUND);
+  }
+
+  Opened create(std::string_view name, const FileIdentity* keep_apart) override {
+    take_break();
+    // Opened without emptying it: it may turn out to be the input under
+    // another name, and then it must keep every byte.
+    return open_handle(name, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, keep_apart, PATH_NOT_FOUND);
+  }
+
+  std::uint16_t seek(Handle handle, std::uint32_t offset) override {
+    take_break();
+    const HANDLE h = system_handle(handle);
+    // A pipe or a device has no position to move to.
+    if (GetFileType(h) != FILE_TYPE_DISK) return device_failure(SEEK_ERROR);
+    LARGE_INTEGER to{};
+    to.QuadPart = offset;
+    if (!SetFilePointerEx(h, to, nullptr, FILE_BEGIN)) return win32_error_code(GetLastError());
+    return NO_FAILURE;
+  }
+
+  std::uint16_t close(Handle handle) override {
+    take_break();
+    const HANDLE h = system_handle(handle);
+    if (handle >= FIRST_FILE_HANDLE && handle < FIRST_FILE_HANDLE + static_cast<Handle>(files_.size())) {
+      files_[static_cast<std::size_t>(handle - FIRST_FILE_HANDLE)] = nullptr;
+    }
+    if (h == nullptr || h == INVALID_HANDLE_VALUE) return INVALID_HANDLE;
+    return CloseHandle(h) ? NO_FAILURE : win32_error_code(GetLastError());
+  }
+
+  void* allocate(std::size_t size) override { return std::malloc(size); }
+
+  void install_handlers(void (*break_handler)()) override {
+    InitializeCriticalSection(&frame_lock);
+    EnterCriticalSection(&frame_lock);
+    break_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    on_break = break_handler;
+    InterlockedExchange(&break_requested, 0);
+    SetConsoleCtrlHandler(console_break, TRUE);
+    // The critical-error handler's work: a device that is not ready fails the
+    // call at once with its code instead of asking the user.
+    saved_error_mode_ = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  }
+
+  void restore_handlers() override {
+    on_break = nullptr;
+    SetConsoleCtrlHandler(console_break, FALSE);
+    SetErrorMode(saved_error_mode_);
+  }
+
+  [[noreturn]] void terminate(std::uint8_t status) override { ExitProcess(status); }
+
+ private:
+  // Handles 0 to 4 are the standard handles, as on the original system;
+  // files get the numbers from 5.
+  static constexpr Handle FIRST_FILE_HANDLE = 5;
+
+  HANDLE system_handle(Handle handle) const {
+    switch (handle) {
+      case STANDARD_INPUT: return GetStdHandle(STD_INPUT_HANDLE);
+      case STANDARD_OUTPUT: return GetStdHandle(STD_OUTPUT_HANDLE);
+      case STANDARD_ERROR: return GetStdHandle(STD_ERROR_HANDLE);
+      default: break;
+    }
+    const auto slot = static_cast<std::size_t>(handle - FIRST_FILE_HANDLE);
+    return handle >= FIRST_FILE_HANDLE && slot < files_.size() ? files_[slot] : nullptr;
+  }
+
+  Opened open_handle(std::string_view name, DWORD rights, DWORD disposition, const FileIdentity* keep_apart,
+                     std::uint16_t unnamed_code) {
+    std::array<wchar_t, 2 * TEXT_MAX + 2> path{};
+    if (!wide_name(name, path)) return {unnamed_code, -1};
+    std::size_t slot = 0;
+    while (slot < files_.size() && files_[slot] != nullptr) ++slot;
+    if (slot == files_.size()) return {NO_HANDLE_FREE, -1};
+    HANDLE h;
+    {
+      Waiting waiting;
+      h = CreateFileW(path.data(), rights, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
+                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    if (h == INVALID_HANDLE_VALUE) return {win32_error_code(GetLastError()), -1};
+    FileIdentity identity{};
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool disk = GetFileType(h) == FILE_TYPE_DISK;
+    if (disk && GetFileInformationByHandle(h, &info)) {
+      identity = {info.dwVolumeSerialNumber + 1ull,
+                  (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow) + 1ull};
+    }
+    if (keep_apart != nullptr && identity.known() && identity == *keep_apart) {
+      CloseHandle(h);
+      return {SAME_INPUT_AND_OUTPUT, -1};
+    }
+    const bool emptying = disposition == OPEN_ALWAYS && disk && (info.nFileSizeHigh != 0 || info.nFileSizeLow != 0);
+    if (emptying && !SetEndOfFile(h)) {
+      const DWORD error = GetLastError();
+      CloseHandle(h);
+      return {win32_error_code(error), -1};
+    }
+    files_[slot] = h;
+    return {NO_FAILURE, FIRST_FILE_HANDLE + static_cast<Handle>(slot), identity};
+  }
+
+  std::array<char, 4 * 32768> tail_{};
+  std::array<std::string_view, 64> arguments_{};
+  std::size_t argument_count_ = 0;
+  std::array<HANDLE, 8> files_{};
+  UINT saved_error_mode_ = 0;
+};
+
+}  // namespace
+
+Host& system_host(int, char**) {
+  static Win32Host instance;
+  return instance;
+}
+
+}  // namespace frame

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "frame/host_win32.h"
+
 #include "frame/codes.h"
 #include "frame/host.h"
 #include "frame/text.h"
@@ -53,20 +55,6 @@ constexpr bool no_code_reads_as_success() {
 }
 static_assert(no_code_reads_as_success());
 
-enum class Call { WRITE, OTHER };
-
-std::uint16_t win32_error_code(DWORD error, Call call = Call::OTHER) {
-  for (const ErrorRow& row : ERROR_TABLE) {
-    if (row.error == error) return call == Call::WRITE ? row.write : row.code;
-  }
-  // The device errors, write protection to general failure, are the
-  // critical-error numbers 0 to 12.
-  if (error >= ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE) {
-    return device_failure(static_cast<std::uint8_t>(error - ERROR_WRITE_PROTECT));
-  }
-  if (error >= 1 && error <= LAST_DOS_ERROR) return static_cast<std::uint16_t>(error);
-  return OTHER_ERROR;
-}
 
 // The code page of every text the frame holds: the console's, so that a name
 // typed at the prompt, one given on the command line and the file functions
@@ -152,8 +140,9 @@ class Win32Host final : public Host {
 
   bool is_character_device(Handle handle) override {
     const HANDLE h = system_handle(handle);
-    return h == nullptr || h == INVALID_HANDLE_VALUE || GetFileType(h) != FILE_TYPE_DISK &&
-                                                            GetFileType(h) != FILE_TYPE_PIPE;
+    if (h == nullptr || h == INVALID_HANDLE_VALUE) return true;
+    const DWORD type = GetFileType(h);
+    return type == FILE_TYPE_CHAR || type == FILE_TYPE_UNKNOWN;
   }
 
   Transfer read_console(Handle handle, void* buffer, std::size_t size) override {
@@ -168,7 +157,8 @@ class Win32Host final : public Host {
     const DWORD error = ok ? 0 : GetLastError();
     // A console read that Ctrl-C cut short ends empty before the break
     // handler has run: wait for it rather than read it as the end of input.
-    if (got == 0 && GetFileType(h) == FILE_TYPE_CHAR) {
+    DWORD mode = 0;
+    if (got == 0 && GetConsoleMode(h, &mode)) {
       {
         Waiting waiting;
         WaitForSingleObject(break_event, 250);
@@ -217,7 +207,7 @@ class Win32Host final : public Host {
         ok = WriteFile(h, bytes + done, static_cast<DWORD>(size - done), &put, nullptr);
       }
       if (!ok) {
-        const std::uint16_t code = win32_error_code(GetLastError(), Call::WRITE);
+        const std::uint16_t code = win32_error_code(GetLastError(), Win32Call::WRITE);
         if (code == FULL_MEDIUM) break;
         return {code, done};
       }
@@ -268,7 +258,8 @@ class Win32Host final : public Host {
       files_[static_cast<std::size_t>(handle - FIRST_FILE_HANDLE)] = nullptr;
     }
     if (h == nullptr || h == INVALID_HANDLE_VALUE) return INVALID_HANDLE;
-    return CloseHandle(h) ? NO_FAILURE : win32_error_code(GetLastError());
+    if (CloseHandle(h)) return NO_FAILURE;
+    return win32_error_code(GetLastError());
   }
 
   void* allocate(std::size_t size) override { return std::malloc(size); }
@@ -352,6 +343,19 @@ class Win32Host final : public Host {
 };
 
 }  // namespace
+
+std::uint16_t win32_error_code(unsigned long error, Win32Call call) {
+  for (const ErrorRow& row : ERROR_TABLE) {
+    if (row.error == error) return call == Win32Call::WRITE ? row.write : row.code;
+  }
+  // The device errors, write protection to general failure, are the
+  // critical-error numbers 0 to 12.
+  if (error >= ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE) {
+    return device_failure(static_cast<std::uint8_t>(error - ERROR_WRITE_PROTECT));
+  }
+  if (error >= 1 && error <= LAST_DOS_ERROR) return static_cast<std::uint16_t>(error);
+  return OTHER_ERROR;
+}
 
 Host& system_host(int, char**) {
   static Win32Host instance;

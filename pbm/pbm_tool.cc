@@ -1,5 +1,10 @@
 #include "pbm/pbm_tool.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -64,6 +69,11 @@ bool write_output(const std::string& bytes) {
 }  // namespace
 
 int run(const PictureTool& tool, int argc, char** argv, Convert convert) {
+#ifdef _WIN32
+  // Pictures and fonts are bytes: no line-end translation on either stream.
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
   const char* path = nullptr;
   Input input;
   bool names_only = false;  // after --

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a step needs, when any is missing:
 #   deps.sh build   building the tools (the sample command)
+#   deps.sh windows cross-building for Windows and testing under wine
 #   deps.sh         building and testing everything (the test command)
 # As root it installs them; otherwise it prints the command that would.
 set -euo pipefail
@@ -22,11 +23,21 @@ declare -A why=(
   [kbd]="reads the PSF fonts back in the tests"
   [xfonts-utils]="reads the BDF fonts back in the tests (bdftopcf)"
   [pcf2bdf]="reads the BDF fonts back in the tests"
+  [g++-mingw-w64-x86-64-posix]="cross-compiles the Windows build"
+  [wine]="runs the Windows build in the tests"
+  [wine64]="runs the Windows build in the tests"
+  [googletest]="GoogleTest's sources, built for the Windows tests"
 )
 packages=(cmake g++ make gzip man-db)
-if [ "${1:-}" != build ]; then
-  packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev groff-base mandoc dpkg-dev strace util-linux kbd xfonts-utils pcf2bdf)
-fi
+windows=(g++-mingw-w64-x86-64-posix wine wine64 googletest mandoc)
+case ${1:-} in
+  build) ;;
+  windows) packages+=("${windows[@]}") ;;
+  *)
+    packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev groff-base mandoc dpkg-dev strace util-linux
+      kbd xfonts-utils pcf2bdf "${windows[@]}")
+    ;;
+esac
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")

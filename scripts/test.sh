@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test; fails when any test fails:
 #   1. the release build's tests (the tools as shipped, linked statically),
-#   2. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
-#   3. each fuzz target for a bounded time (FUZZ_SECONDS, default 30).
+#   2. the Windows build under wine: its unit tests, and the end-to-end table
+#      beside the Linux build (scripts/windows.sh),
+#   3. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
+#   4. each fuzz target for a bounded time (FUZZ_SECONDS, default 30).
 # The last line counts what ran: tests passed, tests skipped (each says why in
 # the logs under build/), fuzz targets run.
 set -euo pipefail
@@ -17,6 +19,9 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DBUIL
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release -j "$jobs" --output-on-failure | tee build/release-tests.log
 
+echo "== windows build under wine"
+bash scripts/windows.sh
+
 echo "== sanitizer build"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_TESTING=ON >/dev/null
 cmake --build build/sanitize -j "$jobs"
@@ -30,5 +35,10 @@ bash scripts/fuzz.sh "${FUZZ_SECONDS:-30}" | tee build/fuzz.log
 passed=$(cat build/release-tests.log build/sanitize-tests.log | grep -c 'Test *#[0-9]*: .* Passed ' || true)
 skipped=$(cat build/release-tests.log build/sanitize-tests.log | grep -c 'Test *#[0-9]*: .*Skipped ' || true)
 fuzzed=$(grep -c '^fuzz_[a-z_]*: no finding' build/fuzz.log || true)
+windows=0
+for n in $(cat build/windows-*-tests.log | tr -d '\r' | sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\.$/\1/p'); do
+  windows=$((windows + n))
+done
 echo
-echo "all: $passed tests passed, $skipped skipped, $fuzzed fuzz targets without a finding, 0 failed"
+echo "all: $passed tests passed ($windows more under wine), $skipped skipped," \
+  "$fuzzed fuzz targets without a finding, 0 failed"

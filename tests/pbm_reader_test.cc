@@ -15,8 +15,9 @@ struct Read {
 
 Read read(const std::string& bytes, std::size_t width = 3, std::size_t height = 2) {
   Read result;
-  std::FILE* in = ::fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
-  if (bytes.empty()) in = std::tmpfile();
+  std::FILE* in = std::tmpfile();
+  std::fwrite(bytes.data(), 1, bytes.size(), in);
+  std::rewind(in);
   result.ok = pbm::read_pbm(in, width, height, result.picture, result.error);
   std::fclose(in);
   return result;

@@ -135,7 +135,11 @@ Outcome run_tool(const std::string& program, const std::string& folder, const La
   if (launch.input_kind == Input::PIPE) {
     ::close(input_pipe[0]);
     (void)!::write(input_pipe[1], launch.input.data(), launch.input.size());
-    if (launch.break_after.empty()) ::close(input_pipe[1]);
+    if (launch.break_after_ms > 0) {
+      ::usleep(static_cast<useconds_t>(launch.break_after_ms) * 1000);
+      ::kill(child, SIGINT);
+    }
+    if (launch.break_after.empty() && launch.break_after_ms == 0) ::close(input_pipe[1]);
   }
   if (uses_terminal) {
     ::close(terminal_side);
@@ -160,7 +164,8 @@ Outcome run_tool(const std::string& program, const std::string& folder, const La
   }
   if (launch.output_kind == Output::BROKEN_PIPE) ::close(output_pipe[1]);
   if (!finished_in_time) ::kill(child, SIGKILL);
-  if (launch.input_kind == Input::PIPE && !launch.break_after.empty() && input_pipe[1] >= 0) ::close(input_pipe[1]);
+  const bool kept_open = !launch.break_after.empty() || launch.break_after_ms > 0;
+  if (launch.input_kind == Input::PIPE && kept_open && input_pipe[1] >= 0) ::close(input_pipe[1]);
 
   int status = 0;
   ::waitpid(child, &status, 0);

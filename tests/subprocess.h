@@ -27,6 +27,10 @@ struct Launch {
   // With a terminal for standard output: the break comes once this text has
   // been written, and standard input then stays open until it came.
   std::string break_after;
+  // With a pipe for standard input and output: the break comes after this
+  // many milliseconds, while standard input stays open (a console under an
+  // emulator cannot tell when the prompt is out).
+  int break_after_ms = 0;
   // With a pipe for standard input and a break: typed after the break.
   std::string input_after_break;
 };

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The Windows build: cross-compiled with Debian's mingw-w64 compilers into
+# build/windows (the .exe files and bitcrop-VERSION-windows-x64.zip), then
+# tested under wine:
+#   windows.sh build   only the build and the zip
+#   windows.sh         also the tests: the frame's unit tests and the fault
+#                      sweep on the host double, and the end-to-end table that
+#                      runs every case on the .exe and on the Linux tool
+# wine runs headless in its own prefix inside build/windows, with its server
+# started for the stage and stopped after it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/common.sh
+trap 'give_back_to_owner build' EXIT
+jobs=$(nproc)
+bash scripts/deps.sh windows
+
+cmake -S . -B build/windows --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DBUILD_TESTING="$([ "${1:-}" = build ] && echo OFF || echo ON)" >/dev/null
+cmake --build build/windows -j "$jobs"
+(cd build/windows && cpack -G ZIP >/dev/null)
+zip=$(ls build/windows/bitcrop-*-windows-x64.zip)
+listing=$(cmake -E tar tf "$zip")
+for tool in bitcrop fontgrab srftopbm fonttopbm pbmtosrf pbmtofont fonttopsf fonttobdf; do
+  grep -q "/$tool.exe$" <<<"$listing" || { echo "$zip lacks $tool.exe"; exit 1; }
+  grep -q "/man/$tool.1.html$" <<<"$listing" || { echo "$zip lacks man/$tool.1.html"; exit 1; }
+done
+echo "windows: $zip"
+[ "${1:-}" = build ] && exit 0
+
+export WINEPREFIX=$PWD/build/windows/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+# Names on the command line reach wine through the locale.
+export LANG=C.UTF-8
+mkdir -p "$WINEPREFIX"
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true; give_back_to_owner build' EXIT
+# The prefix's services start here, holding nothing of this script's output
+# open: a pipe that one of them inherited would never end.
+wineboot --init </dev/null >/dev/null 2>&1
+wine build/windows/tests/unit_tests.exe --gtest_brief=1 </dev/null >build/windows-unit-tests.log 2>&1 || true
+tail -3 build/windows-unit-tests.log
+grep -q '^\[  PASSED  \]' build/windows-unit-tests.log && ! grep -q '^\[  FAILED  \]' build/windows-unit-tests.log
+
+if [ ! -x build/release/tests/windows_e2e_tests ]; then
+  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
+  cmake --build build/release -j "$jobs" --target windows_e2e_tests >/dev/null
+fi
+WINDOWS_TOOLS=$PWD/build/windows build/release/tests/windows_e2e_tests --gtest_brief=1 \
+  >build/windows-e2e-tests.log 2>&1 || true
+tail -3 build/windows-e2e-tests.log
+grep -q '^\[  PASSED  \]' build/windows-e2e-tests.log && ! grep -q '^\[  FAILED  \]' build/windows-e2e-tests.log

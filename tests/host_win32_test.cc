@@ -1,0 +1,62 @@
+// The Windows table, row by row, above all the rows that wine cannot
+// produce: device errors, a full disk, sharing violations.
+#include "frame/host_win32.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "frame/codes.h"
+
+namespace {
+
+TEST(Win32Errors, EveryErrorHasItsDocumentedCode) {
+  constexpr std::uint16_t FULL = 0;
+  struct Row {
+    unsigned long error;
+    std::uint16_t code, write;
+  };
+  const Row rows[] = {
+      // The codes as they stand.
+      {.error = ERROR_FILE_NOT_FOUND, .code = 2, .write = 2},
+      {.error = ERROR_PATH_NOT_FOUND, .code = 3, .write = 3},
+      {.error = ERROR_TOO_MANY_OPEN_FILES, .code = 4, .write = 4},
+      {.error = ERROR_ACCESS_DENIED, .code = 5, .write = 5},
+      {.error = ERROR_INVALID_HANDLE, .code = 6, .write = 6},
+      // Numbers the original system reported too keep theirs.
+      {.error = ERROR_SHARING_VIOLATION, .code = 32, .write = 32},
+      {.error = ERROR_LOCK_VIOLATION, .code = 33, .write = 33},
+      {.error = ERROR_FILE_EXISTS, .code = 80, .write = 80},
+      // The device errors are the critical-error numbers 0 to 12.
+      {.error = ERROR_WRITE_PROTECT, .code = 150, .write = 150},
+      {.error = ERROR_BAD_UNIT, .code = 151, .write = 151},
+      {.error = ERROR_NOT_READY, .code = 152, .write = 152},
+      {.error = ERROR_CRC, .code = 154, .write = 154},
+      {.error = ERROR_SEEK, .code = 156, .write = 156},
+      {.error = ERROR_SECTOR_NOT_FOUND, .code = 158, .write = 158},
+      {.error = ERROR_OUT_OF_PAPER, .code = 159, .write = 159},
+      {.error = ERROR_WRITE_FAULT, .code = 160, .write = 160},
+      {.error = ERROR_READ_FAULT, .code = 161, .write = 161},
+      {.error = ERROR_GEN_FAILURE, .code = 162, .write = 162},
+      // A full disk ends a write short; elsewhere it is a directory without room.
+      {.error = ERROR_HANDLE_DISK_FULL, .code = 5, .write = FULL},
+      {.error = ERROR_DISK_FULL, .code = 5, .write = FULL},
+      {.error = ERROR_NOT_ENOUGH_QUOTA, .code = 5, .write = FULL},
+      {.error = ERROR_BROKEN_PIPE, .code = 160, .write = 160},
+      {.error = ERROR_NO_DATA, .code = 160, .write = 160},
+      {.error = ERROR_INVALID_NAME, .code = 3, .write = 3},
+      {.error = ERROR_BAD_PATHNAME, .code = 3, .write = 3},
+      {.error = ERROR_FILENAME_EXCED_RANGE, .code = 3, .write = 3},
+      {.error = ERROR_DIRECTORY, .code = 3, .write = 3},
+      // Everything the original system never reported.
+      {.error = ERROR_IO_DEVICE, .code = 162, .write = 162},
+      {.error = ERROR_OPERATION_ABORTED, .code = 162, .write = 162},
+      {.error = 256, .code = 162, .write = 162},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(frame::win32_error_code(row.error), row.code) << row.error;
+    EXPECT_EQ(frame::win32_error_code(row.error, frame::Win32Call::WRITE), row.write) << row.error;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// The Windows build under wine beside the Linux build: each case runs both
+// tools on the same inputs, and the console bytes, the exit status and the
+// files afterwards must be the same. Run by scripts/windows.sh, which builds
+// the .exe files and names their folder in WINDOWS_TOOLS.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "tests/subprocess.h"
+
+namespace {
+
+using test::Input;
+using test::Launch;
+using test::Output;
+using test::TempDir;
+
+const char* windows_tools() {
+  const char* folder = std::getenv("WINDOWS_TOOLS");
+  return folder != nullptr ? folder : "";
+}
+
+test::Outcome run_windows(const std::string& tool, const TempDir& dir, Launch launch) {
+  launch.arguments.insert(launch.arguments.begin(), std::string(windows_tools()) + "/" + tool + ".exe");
+  return test::run_tool(WINE_PATH, dir.path(), launch);
+}
+
+std::string image() {
+  std::string bytes(64000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); i += 7) bytes[i] = static_cast<char>(i);
+  return bytes;
+}
+
+std::string font(std::size_t size = 4114) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 13);
+  return bytes;
+}
+
+Launch named(std::vector<std::string> arguments, std::string input = "") {
+  Launch launch;
+  launch.arguments = std::move(arguments);
+  launch.input = std::move(input);
+  return launch;
+}
+
+struct Case {
+  const char* why;
+  const char* tool;
+  Launch launch;
+  std::function<void(const TempDir&)> setup = nullptr;
+  std::vector<std::string> files = {};  // compared afterwards
+};
+
+std::function<void(const TempDir&)> with(std::vector<std::pair<std::string, std::string>> files) {
+  return [=](const TempDir& dir) {
+    for (const auto& [name, bytes] : files) test::write_file(dir / name, bytes);
+  };
+}
+
+class WindowsBuild : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_STRNE(windows_tools(), "") << "WINDOWS_TOOLS must name the folder of the .exe files";
+  }
+};
+
+TEST_F(WindowsBuild, GivesTheBytesCodesAndFilesOfTheLinuxBuild) {
+  const std::string long_name(254, 'n');
+  const Case cases[] = {
+      {.why = "bitcrop by argument", .tool = "bitcrop", .launch = named({"pic"}),
+       .setup = with({{"pic.raw", image()}}), .files = {"pic.srf"}},
+      {.why = "bitcrop at the prompt", .tool = "bitcrop", .launch = named({}, "pic\r\n"),
+       .setup = with({{"pic.raw", image()}}), .files = {"pic.srf"}},
+      {.why = "bitcrop with two arguments asks", .tool = "bitcrop", .launch = named({"a", "b"}, "pic\r\n"),
+       .setup = with({{"pic.raw", image()}}), .files = {"pic.srf"}},
+      {.why = "an existing output is replaced", .tool = "bitcrop", .launch = named({"pic"}),
+       .setup = with({{"pic.raw", image()}, {"pic.srf", std::string(3000, 'x')}}), .files = {"pic.srf"}},
+      {.why = "missing input: 2", .tool = "bitcrop", .launch = named({"pic"})},
+      {.why = "missing directory: 3", .tool = "bitcrop", .launch = named({"nowhere/pic"})},
+      {.why = "an input that is a directory: 5", .tool = "bitcrop", .launch = named({"pic"}),
+       .setup = [](const TempDir& d) { ::mkdir((d / "pic.raw").c_str(), 0755); }},
+      {.why = "short input: 100", .tool = "bitcrop", .launch = named({"pic"}),
+       .setup = with({{"pic.raw", image().substr(0, 63999)}}), .files = {"pic.raw"}},
+      {.why = "a full medium: 101", .tool = "bitcrop", .launch = named({"pic"}),
+       .setup = [](const TempDir& d) {
+         test::write_file(d / "pic.raw", image());
+         ::symlink("/dev/full", (d / "pic.srf").c_str());
+       }},
+      {.why = "names made equal by the cut: 104", .tool = "bitcrop", .launch = named({long_name})},
+      {.why = "the output a link to the input: 104", .tool = "bitcrop", .launch = named({"pic"}),
+       .setup = [](const TempDir& d) {
+         test::write_file(d / "pic.raw", image());
+         ::link((d / "pic.raw").c_str(), (d / "pic.srf").c_str());
+       },
+       .files = {"pic.raw"}},
+      {.why = "an empty name at the prompt", .tool = "bitcrop", .launch = named({}, "\r\n")},
+      {.why = "fontgrab by argument", .tool = "fontgrab", .launch = named({"f.fnt"}),
+       .setup = with({{"f.fnt", font()}}), .files = {"FONT.BIN"}},
+      {.why = "fontgrab at the prompt", .tool = "fontgrab", .launch = named({}, "f.fnt\r\n"),
+       .setup = with({{"f.fnt", font()}}), .files = {"FONT.BIN"}},
+      {.why = "FONT.BIN as the font file", .tool = "fontgrab", .launch = named({"FONT.BIN"}),
+       .setup = with({{"FONT.BIN", font(5000)}}), .files = {"FONT.BIN"}},
+      {.why = "a short font file: 100", .tool = "fontgrab", .launch = named({"f.fnt"}),
+       .setup = with({{"f.fnt", font(4113)}, {"FONT.BIN", "old"}}), .files = {"FONT.BIN"}},
+      {.why = "a missing font file: 2", .tool = "fontgrab", .launch = named({"f.fnt"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir linux_dir, windows_dir;
+    if (c.setup) {
+      c.setup(linux_dir);
+      c.setup(windows_dir);
+    }
+    const test::Outcome expected = test::run_tool(std::string(TOOLS_DIR) + "/" + c.tool, linux_dir.path(), c.launch);
+    const test::Outcome got = run_windows(c.tool, windows_dir, c.launch);
+    EXPECT_EQ(got.output, expected.output);
+    EXPECT_EQ(got.status, expected.status);
+    for (const std::string& file : c.files) {
+      EXPECT_EQ(test::read_file(windows_dir / file), test::read_file(linux_dir / file)) << file;
+    }
+  }
+}
+
+TEST_F(WindowsBuild, CtrlCAtThePromptEndsWith255AndNoErrorLine) {
+  TempDir dir;
+  // Under wine a terminal shows the console through wine's own escape
+  // sequences, so the prompt is awaited by time on a pipe instead.
+  Launch launch;
+  launch.input_kind = Input::PIPE;
+  launch.output_kind = Output::PIPE;
+  launch.break_after_ms = 1500;
+  const test::Outcome outcome = run_windows("bitcrop", dir, launch);
+  EXPECT_EQ(outcome.status, 255);
+  EXPECT_EQ(outcome.output,
+            ".RAW to .SRF converter  //  VKO 12/93\r\n\r\n"
+            "Usage:  BITCROP name  (converts name.raw to name.srf)\r\n\r\n"
+            "File name (no extension): ");
+}
+
+TEST_F(WindowsBuild, ANameWithAnAccentOpensTheFileTheUserSees) {
+  // On the command line as the shell passes it, and typed at the prompt in
+  // the console's code page (437, where é is 0x82).
+  const struct {
+    const char* why;
+    Launch launch;
+  } cases[] = {
+      {"given as the argument", named({"caf\xc3\xa9"})},
+      {"typed at the prompt", named({}, "caf\x82\r\n")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    test::write_file(dir / "caf\xc3\xa9.raw", image());
+    const test::Outcome outcome = run_windows("bitcrop", dir, c.launch);
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_EQ(test::read_file(dir / "caf\xc3\xa9.srf").size(), 1700u);
+  }
+}
+
+TEST_F(WindowsBuild, PictureToolsWriteTheirBytesUnchanged) {
+  TempDir dir;
+  test::write_file(dir / "FONT.BIN", font().substr(18, 4096));
+  test::write_file(dir / "pic.raw", image());
+  ASSERT_EQ(test::run_tool(std::string(TOOLS_DIR) + "/bitcrop", dir.path(), named({"pic"})).status, 0);
+  const struct {
+    const char* tool;
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {"srftopbm", {"pic.srf"}}, {"fonttopbm", {"FONT.BIN"}}, {"fonttopsf", {"FONT.BIN"}}, {"fonttobdf", {"FONT.BIN"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool);
+    const test::Outcome expected = test::run_tool(std::string(TOOLS_DIR) + "/" + c.tool, dir.path(), named(c.arguments));
+    const test::Outcome got = run_windows(c.tool, dir, named(c.arguments));
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.output, expected.output);
+  }
+  const test::Outcome picture = test::run_tool(std::string(TOOLS_DIR) + "/srftopbm", dir.path(), named({"pic.srf"}));
+  const test::Outcome back = run_windows("pbmtosrf", dir, named({}, picture.output));
+  EXPECT_EQ(back.output, test::read_file(dir / "pic.srf"));
+}
+
+}  // namespace

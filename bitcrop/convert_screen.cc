@@ -15,7 +15,7 @@ frame::ByteFile output_file;
 
 // One pass in output order, each column from its bottom row up; only the
 // interior's pixels are looked at.
-void pack_window(const ScreenImage& image, SrfBitmap& bitmap) {
+void pack_window(ScreenPixels image, SrfBitmap& bitmap) {
   bitmap.fill(0);
   for (std::size_t c = 1; c < WINDOW_COLUMNS - 1; ++c) {
     const std::size_t x = WINDOW_LEFT + c;
@@ -52,12 +52,12 @@ void convert_screen() {
   bind_file(input_file, input_name);
   open_existing(input_file, 1);
   check_io();
-  read_exact(input_file, image->data(), RAW_BYTES);
+  read_exact(input_file, image, RAW_BYTES);
   check_io();
   close_file(input_file);
   check_io();
 
-  pack_window(*image, srf_bitmap);
+  pack_window(image, srf_bitmap);
 
   // Two names of one file, through a link, must not let the bitmap overwrite
   // the image either.

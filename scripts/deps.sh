@@ -2,6 +2,7 @@
 # Installs the Debian packages that a step needs, when any is missing:
 #   deps.sh build   building the tools (the sample command)
 #   deps.sh windows cross-building for Windows and testing under wine
+#   deps.sh dos     building for DOS and testing in DOSBox
 #   deps.sh         building and testing everything (the test command)
 # As root it installs them; otherwise it prints the command that would.
 set -euo pipefail
@@ -27,15 +28,21 @@ declare -A why=(
   [wine]="runs the Windows build in the tests"
   [wine64]="runs the Windows build in the tests"
   [googletest]="GoogleTest's sources, built for the Windows tests"
+  [lld]="links the DOS programs"
+  [lib32stdc++-12-dev]="the C++ headers for the 16-bit DOS build"
+  [libc6-dev-i386]="the C headers for the 16-bit DOS build"
+  [dosbox]="runs the DOS build in the tests"
 )
 packages=(cmake g++ make gzip man-db)
 windows=(g++-mingw-w64-x86-64-posix wine wine64 googletest mandoc)
+dos=(clang lld lib32stdc++-12-dev libc6-dev-i386 dosbox)
 case ${1:-} in
   build) ;;
   windows) packages+=("${windows[@]}") ;;
+  dos) packages+=("${dos[@]}") ;;
   *)
     packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev groff-base mandoc dpkg-dev strace util-linux
-      kbd xfonts-utils pcf2bdf "${windows[@]}")
+      kbd xfonts-utils pcf2bdf "${windows[@]}" "${dos[@]}")
     ;;
 esac
 missing=()

@@ -3,8 +3,10 @@
 #   1. the release build's tests (the tools as shipped, linked statically),
 #   2. the Windows build under wine: its unit tests, and the end-to-end table
 #      beside the Linux build (scripts/windows.sh),
-#   3. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
-#   4. each fuzz target for a bounded time (FUZZ_SECONDS, default 30).
+#   3. the DOS build in DOSBox: the end-to-end table beside the Linux build and
+#      the handlers' test builds (scripts/dos.sh),
+#   4. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
+#   5. each fuzz target for a bounded time (FUZZ_SECONDS, default 30).
 # The last line counts what ran: tests passed, tests skipped (each says why in
 # the logs under build/), fuzz targets run.
 set -euo pipefail
@@ -22,6 +24,9 @@ ctest --test-dir build/release -j "$jobs" --output-on-failure | tee build/releas
 echo "== windows build under wine"
 bash scripts/windows.sh
 
+echo "== dos build in DOSBox"
+bash scripts/dos.sh test
+
 echo "== sanitizer build"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_TESTING=ON >/dev/null
 cmake --build build/sanitize -j "$jobs"
@@ -36,9 +41,9 @@ passed=$(cat build/release-tests.log build/sanitize-tests.log | grep -c 'Test *#
 skipped=$(cat build/release-tests.log build/sanitize-tests.log | grep -c 'Test *#[0-9]*: .*Skipped ' || true)
 fuzzed=$(grep -c '^fuzz_[a-z_]*: no finding' build/fuzz.log || true)
 windows=0
-for n in $(cat build/windows-*-tests.log | tr -d '\r' | sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\.$/\1/p'); do
+for n in $(cat build/windows-*-tests.log build/dos-e2e-tests.log | tr -d '\r' | sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\.$/\1/p'); do
   windows=$((windows + n))
 done
 echo
-echo "all: $passed tests passed ($windows more under wine), $skipped skipped," \
+echo "all: $passed tests passed ($windows more under wine and DOSBox), $skipped skipped," \
   "$fuzzed fuzz targets without a finding, 0 failed"

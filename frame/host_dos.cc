@@ -1,0 +1,271 @@
+// The real host on DOS itself, through its own services (interrupt 21h): the
+// system the tools were written for. Its error numbers are the codes as they
+// stand; only a device failure, which DOS reports through the critical-error
+// handler, becomes 150 + the device error number.
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "frame/codes.h"
+#include "frame/host.h"
+#include "frame/text.h"
+
+// Written by the interrupt 24h entry in dos_start.S: bit 15 set when a device
+// failed, the low byte the device error number.
+extern "C" volatile std::uint16_t dos_device_error;
+volatile std::uint16_t dos_device_error = 0;
+
+extern "C" void dos_break_entry();
+extern "C" void dos_critical_entry();
+
+namespace frame {
+namespace {
+
+// The error DOS returns from a service whose critical error was answered
+// with "fail".
+constexpr std::uint16_t FAIL_ON_CRITICAL_ERROR = 83;
+
+// Registers in and out of one call of interrupt 21h. A transfer's buffer may
+// lie in another segment: ds names it, 0 for the program's own.
+struct Dos {
+  std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
+  std::uint16_t ds = 0;
+  std::uint16_t es = 0;  // out: what the service left in ES (function 35h)
+  bool failed = false;   // carry set: ax is DOS's error number
+};
+
+void call_dos(Dos& r) {
+  std::uint16_t carry = 0;  // all ones when the service set the carry flag
+  // ES is put back at once: the compiled code takes it to name the program's
+  // segment, as DS does. Every operand is a register, since the pushes move
+  // the stack that a memory operand would be addressed by.
+  if (r.ds == 0) {
+    asm volatile(
+        "pushw %%es\n\t"
+        "int $0x21\n\t"
+        "sbbw %%di, %%di\n\t"
+        "movw %%es, %%si\n\t"
+        "popw %%es"
+        : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "=D"(carry), "=S"(r.es)
+        :
+        : "memory", "cc");
+  } else {
+    asm volatile(
+        "pushw %%es\n\t"
+        "pushw %%ds\n\t"
+        "movw %%si, %%ds\n\t"
+        "int $0x21\n\t"
+        "popw %%ds\n\t"
+        "sbbw %%di, %%di\n\t"
+        "popw %%es"
+        : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "=D"(carry)
+        : "S"(r.ds)
+        : "memory", "cc");
+  }
+  r.failed = carry != 0;
+}
+
+// A service that may reach a device: a failure that the critical-error
+// handler answered becomes the device's own code.
+std::uint16_t device_call(Dos& r) {
+  dos_device_error = 0;
+  call_dos(r);
+  if (!r.failed) return NO_FAILURE;
+  if (r.ax == FAIL_ON_CRITICAL_ERROR && (dos_device_error & 0x8000u) != 0) {
+    return device_failure(static_cast<std::uint8_t>(dos_device_error & 0xFFu));
+  }
+  return r.ax;
+}
+
+std::uint16_t offset_of(const void* near) {
+  return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(near) & 0xFFFFu);
+}
+
+// A block from allocate is named by its segment in the high half of its
+// address (see far_memory.h); every other buffer lies in the program's own.
+void point_at(Dos& r, const void* buffer) {
+  const auto address = reinterpret_cast<std::uintptr_t>(buffer);
+  r.ds = static_cast<std::uint16_t>(address >> 16);
+  r.dx = static_cast<std::uint16_t>(address & 0xFFFFu);
+}
+
+void (*on_break)() = nullptr;
+
+}  // namespace
+}  // namespace frame
+
+extern "C" void dos_break() {
+  if (frame::on_break != nullptr) frame::on_break();
+}
+
+namespace frame {
+namespace {
+
+class DosHost final : public Host {
+ public:
+  DosHost() {
+    // The command tail that DOS put into the program segment prefix: a length
+    // byte at 80h and the characters after it. An argument is a longest run
+    // of characters above the blank.
+    const auto* tail = reinterpret_cast<const char*>(0x81);
+    const std::size_t length = *reinterpret_cast<const unsigned char*>(0x80);
+    std::size_t i = 0;
+    while (i < length && length <= 127) {
+      while (i < length && static_cast<unsigned char>(tail[i]) <= ' ') ++i;
+      const std::size_t start = i;
+      while (i < length && static_cast<unsigned char>(tail[i]) > ' ') ++i;
+      if (i > start) arguments_[count_++] = std::string_view(tail + start, i - start);
+    }
+  }
+
+  std::size_t argument_count() override { return count_; }
+  std::string_view argument(std::size_t index) override { return arguments_[index]; }
+
+  bool is_character_device(Handle handle) override {
+    Dos r{.ax = 0x4400, .bx = static_cast<std::uint16_t>(handle)};
+    call_dos(r);
+    return r.failed || (r.dx & 0x80u) != 0;
+  }
+
+  Transfer read_console(Handle handle, void* buffer, std::size_t size) override {
+#ifdef FRAME_DOS_TEST_BREAK
+    // The test build: Ctrl-C seen at the prompt, as DOS reports it.
+    asm volatile("int $0x23" : : : "memory");
+#endif
+    return transfer(0x3F, handle, buffer, size);
+  }
+
+  Transfer read(Handle handle, void* buffer, std::size_t size) override { return transfer(0x3F, handle, buffer, size); }
+
+  Transfer write(Handle handle, const void* buffer, std::size_t size) override {
+    return transfer(0x40, handle, const_cast<void*>(buffer), size);
+  }
+
+  // Function 06h, direct console output, a character at a time.
+  void write_direct(std::string_view text) override {
+    for (const char c : text) {
+      Dos r{.ax = 0x0600, .dx = static_cast<unsigned char>(c)};
+      call_dos(r);
+    }
+  }
+
+  Opened open(std::string_view name, std::uint8_t access) override {
+    if (!as_asciiz(name)) return {FILE_NOT_FOUND, -1};
+    Dos r{.ax = static_cast<std::uint16_t>(0x3D00 | access), .dx = offset_of(path_.data())};
+#ifdef FRAME_DOS_TEST_DEVICE_ERROR
+    // The test build: drive not ready, as DOS reports it from inside 3Dh,
+    // which then fails with "fail on critical error".
+    dos_device_error = 0;
+    asm volatile("int $0x24" : : "a"(0x1A00u), "D"(2u) : "memory");
+    r.failed = true;
+    r.ax = FAIL_ON_CRITICAL_ERROR;
+    if ((dos_device_error & 0x8000u) != 0) return {device_failure(dos_device_error & 0xFFu), -1};
+#endif
+    const std::uint16_t code = device_call(r);
+    if (code != NO_FAILURE) return {code, -1};
+    return {NO_FAILURE, r.ax};
+  }
+
+  Opened create(std::string_view name, const FileIdentity*) override {
+    // DOS cannot tell two names of one file apart: it has no links.
+    if (!as_asciiz(name)) return {PATH_NOT_FOUND, -1};
+    Dos r{.ax = 0x3C00, .cx = 0, .dx = offset_of(path_.data())};
+    const std::uint16_t code = device_call(r);
+    if (code != NO_FAILURE) return {code, -1};
+    return {NO_FAILURE, r.ax};
+  }
+
+  std::uint16_t seek(Handle handle, std::uint32_t offset) override {
+    Dos r{.ax = 0x4200,
+          .bx = static_cast<std::uint16_t>(handle),
+          .cx = static_cast<std::uint16_t>(offset >> 16),
+          .dx = static_cast<std::uint16_t>(offset & 0xFFFFu)};
+    return device_call(r);
+  }
+
+  std::uint16_t close(Handle handle) override {
+    Dos r{.ax = 0x3E00, .bx = static_cast<std::uint16_t>(handle)};
+    return device_call(r);
+  }
+
+  // Function 48h, in paragraphs of 16 bytes; the block is named by its
+  // segment (far_memory.h).
+  void* allocate(std::size_t size) override {
+    if (size > 0xFFFF0u) return nullptr;
+    Dos r{.ax = 0x4800, .bx = static_cast<std::uint16_t>((size + 15) / 16)};
+    call_dos(r);
+    if (r.failed) return nullptr;
+    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(r.ax) << 16);
+  }
+
+  void install_handlers(void (*break_handler)()) override {
+    on_break = break_handler;
+    saved_break_ = vector(0x23);
+    saved_critical_ = vector(0x24);
+    set_vector(0x23, {0, offset_of(reinterpret_cast<const void*>(&dos_break_entry))});
+    set_vector(0x24, {0, offset_of(reinterpret_cast<const void*>(&dos_critical_entry))});
+  }
+
+  void restore_handlers() override {
+    on_break = nullptr;
+    set_vector(0x23, saved_break_);
+    set_vector(0x24, saved_critical_);
+  }
+
+  [[noreturn]] void terminate(std::uint8_t status) override {
+    Dos r{.ax = static_cast<std::uint16_t>(0x4C00 | status)};
+    call_dos(r);
+    __builtin_unreachable();
+  }
+
+ private:
+  struct Vector {
+    std::uint16_t segment;  // 0: the program's own
+    std::uint16_t offset;
+  };
+
+  static Vector vector(std::uint8_t number) {
+    Dos r{.ax = static_cast<std::uint16_t>(0x3500 | number)};
+    call_dos(r);
+    return {r.es, r.bx};
+  }
+
+  static void set_vector(std::uint8_t number, Vector to) {
+    Dos r{.ax = static_cast<std::uint16_t>(0x2500 | number), .dx = to.offset, .ds = to.segment};
+    call_dos(r);
+  }
+
+  Transfer transfer(std::uint8_t function, Handle handle, void* buffer, std::size_t size) {
+    Dos r{.ax = static_cast<std::uint16_t>(function << 8),
+          .bx = static_cast<std::uint16_t>(handle),
+          .cx = static_cast<std::uint16_t>(size)};
+    point_at(r, buffer);
+    const std::uint16_t code = device_call(r);
+    if (code != NO_FAILURE) return {code, 0};
+    return {NO_FAILURE, r.ax};
+  }
+
+  // The name with its NUL, for DOS. False for one that DOS would read as
+  // another name: a NUL inside would cut it short.
+  bool as_asciiz(std::string_view name) {
+    if (name.find('\0') != std::string_view::npos) return false;
+    name.copy(path_.data(), name.size());
+    path_[name.size()] = '\0';
+    return true;
+  }
+
+  std::array<std::string_view, 64> arguments_{};
+  std::size_t count_ = 0;
+  std::array<char, TEXT_MAX + 1> path_{};
+  Vector saved_break_{};
+  Vector saved_critical_{};
+};
+
+}  // namespace
+
+Host& system_host(int, char**) {
+  static DosHost instance;
+  return instance;
+}
+
+}  // namespace frame

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The DOS build: BITCROP.COM and FONTGRAB.COM, compiled by Debian's clang as
+# freestanding 16-bit code for a 386 or later and linked by ld.lld into .COM
+# programs:
+#   dos.sh build DIR   writes them (and the test builds) into DIR
+#   dos.sh test        builds them into build/dos and runs the end-to-end table
+#                      in DOSBox beside the Linux build
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/common.sh
+mode=${1:-test}
+bash scripts/deps.sh dos
+
+flags=(-m16 -march=i386 -std=c++20 -Os -ffreestanding -fno-exceptions -fno-rtti -nostdlib -fno-pic -fno-pie
+  -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-stack-protector -ffunction-sections
+  -Wall -Wextra -Wpedantic -Wshadow -Werror -DFRAME_HOST_DOS -I.)
+frame=(frame/bytefile.cc frame/console.cc frame/failure.cc frame/host.cc frame/dos_runtime.cc)
+
+# Compiles the sources into objects in $1 with the extra flags after --.
+compile() {
+  local out=$1
+  shift
+  local extra=()
+  while [ "$1" != -- ]; do extra+=("$1"); shift; done
+  shift
+  mkdir -p "$out"
+  local source
+  for source in "$@"; do
+    clang++ "${flags[@]}" "${extra[@]}" -c "$source" -o "$out/$(basename "${source%.*}").o"
+  done
+}
+
+# Links the objects into a .COM program.
+link() {
+  ld.lld -T frame/dos_com.ld --oformat binary --gc-sections -o "$1" "${@:2}"
+}
+
+build() {
+  local dir=$1 obj=$1/obj
+  compile "$obj" -- "${frame[@]}" frame/host_dos.cc frame/dos_start.S bitcrop/convert_screen.cc bitcrop/main.cc \
+    fontgrab/extract_font.cc
+  # Both tools have a main.cc: fontgrab's goes into a folder of its own.
+  compile "$obj/fontgrab" -- fontgrab/main.cc
+  local common=("$obj"/{bytefile,console,failure,host,dos_runtime,host_dos,dos_start}.o)
+  link "$dir/BITCROP.COM" "${common[@]}" "$obj"/{convert_screen,main}.o
+  link "$dir/FONTGRAB.COM" "${common[@]}" "$obj/extract_font.o" "$obj/fontgrab/main.o"
+  # Test builds that raise the break and the critical error themselves, which
+  # DOSBox cannot do on a mounted folder.
+  compile "$obj/break" -DFRAME_DOS_TEST_BREAK -- frame/host_dos.cc
+  link "$dir/BRKTEST.COM" "${common[@]/host_dos.o/break/host_dos.o}" "$obj"/{convert_screen,main}.o
+  compile "$obj/device" -DFRAME_DOS_TEST_DEVICE_ERROR -- frame/host_dos.cc
+  link "$dir/DEVTEST.COM" "${common[@]/host_dos.o/device/host_dos.o}" "$obj"/{convert_screen,main}.o
+}
+
+case $mode in
+  build)
+    [ $# -eq 2 ] || { echo "usage: dos.sh build DIR" >&2; exit 1; }
+    mkdir -p "$2"
+    build "$2"
+    ls -l "$2"/*.COM
+    ;;
+  test)
+    trap 'give_back_to_owner build' EXIT
+    build build/dos
+    ls -l build/dos/BITCROP.COM build/dos/FONTGRAB.COM
+    if [ ! -x build/release/tests/dos_e2e_tests ]; then
+      cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
+      cmake --build build/release -j "$(nproc)" --target dos_e2e_tests >/dev/null
+    fi
+    DOS_TOOLS=$PWD/build/dos build/release/tests/dos_e2e_tests --gtest_brief=1 >build/dos-e2e-tests.log 2>&1 || true
+    tail -3 build/dos-e2e-tests.log
+    grep -q '^\[  PASSED  \]' build/dos-e2e-tests.log && ! grep -q '^\[  FAILED  \]' build/dos-e2e-tests.log
+    ;;
+  *)
+    echo "usage: dos.sh build DIR | dos.sh test" >&2
+    exit 1
+    ;;
+esac

@@ -1,0 +1,200 @@
+// The DOS build in DOSBox beside the Linux build: every case is run by both
+// on the same files, and the console bytes (standard output redirected to a
+// file, as the DOS shell does it), the exit status and the files afterwards
+// must be the same. All cases run in one DOSBox session. Run by
+// scripts/dos.sh, which builds the .COM programs and names their folder in
+// DOS_TOOLS.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/subprocess.h"
+
+namespace {
+
+using test::Launch;
+using test::Output;
+using test::TempDir;
+
+std::string image() {
+  std::string bytes(64000, '\0');
+  // Ink and background in the window, so that reading the wrong bytes shows.
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = (i * 7 / 5) % 3 == 0 ? static_cast<char>(i) : '\0';
+  return bytes;
+}
+
+std::string font(std::size_t size = 4114) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 13 + 1);
+  return bytes;
+}
+
+struct Case {
+  const char* why;
+  const char* tool;                // BITCROP or FONTGRAB
+  std::vector<std::string> linux_arguments;
+  std::string dos_arguments;       // the command tail, with DOS's path separator
+  std::string typed = "";          // standard input
+  std::vector<std::pair<std::string, std::string>> files = {};  // before the run, 8.3 names
+  std::vector<std::string> compared = {};  // afterwards, as DOS names them
+};
+
+// Exit status N leaves ST.TXT holding N: "if errorlevel N" is true for N and
+// above, so the first true line of a descending chain names it.
+std::string status_batch() {
+  std::string batch;
+  for (int n = 255; n >= 1; --n) batch += "if errorlevel " + std::to_string(n) + " goto e" + std::to_string(n) + "\r\n";
+  batch += "echo 0>ST.TXT\r\ngoto end\r\n";
+  for (int n = 255; n >= 1; --n) {
+    batch += ":e" + std::to_string(n) + "\r\necho " + std::to_string(n) + ">ST.TXT\r\ngoto end\r\n";
+  }
+  return batch + ":end\r\n";
+}
+
+int status_of(const std::string& file) {
+  const std::string text = test::read_file(file);
+  return text.empty() ? -1 : std::atoi(text.c_str());
+}
+
+std::string upper(std::string name) {
+  for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return name;
+}
+
+// The file that a Linux run made under a name that DOS writes in capitals.
+std::string linux_file(const TempDir& dir, const std::string& dos_name) {
+  for (const std::string& name : {dos_name, dos_name.substr(0, dos_name.rfind('.')) + ".srf"}) {
+    struct stat info{};
+    if (::stat((dir / name).c_str(), &info) == 0) return test::read_file(dir / name);
+  }
+  return "(missing)";
+}
+
+class DosBuild : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* folder = std::getenv("DOS_TOOLS");
+    ASSERT_NE(folder, nullptr) << "DOS_TOOLS must name the folder of the .COM programs";
+    tools_ = folder;
+  }
+
+  // Runs every case's command in one DOSBox session, each in a folder of its
+  // own under root: C01, C02, ...
+  void run_in_dosbox(const TempDir& root, const std::vector<std::pair<std::string, std::string>>& commands) {
+    test::write_file(root / "ST.BAT", status_batch());
+    std::string run;
+    for (const auto& [folder, command] : commands) {
+      run += "cd " + folder + "\r\n" + command + " < IN.TXT > OUT.TXT\r\ncall ..\\ST.BAT\r\ncd ..\r\n";
+    }
+    test::write_file(root / "RUN.BAT", run);
+    test::write_file(root / "dosbox.conf",
+                     "[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n[cpu]\ncycles=max\n[mixer]\nnosound=true\n"
+                     "[speaker]\npcspeaker=false\n[autoexec]\nmount c \"" + root.path() +
+                         "\"\nc:\ncall RUN.BAT\nexit\n");
+    Launch launch;
+    // DOSBox keeps its own settings in the home folder: a fresh one, so that
+    // nothing of the user's is read or touched.
+    launch.arguments = {"HOME=" + root.path(), "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", DOSBOX_PATH,
+                        "-conf", root / "dosbox.conf", "-noconsole", "-exit"};
+    const test::Outcome dosbox = test::run_tool("/usr/bin/env", root.path(), launch);
+    ASSERT_EQ(dosbox.status, 0) << dosbox.errors;
+  }
+
+  std::string tools_;
+};
+
+TEST_F(DosBuild, GivesTheBytesCodesAndFilesOfTheLinuxBuild) {
+  const std::string long_name(254, 'N');
+  const std::vector<Case> cases = {
+      {.why = "bitcrop by argument", .tool = "BITCROP", .linux_arguments = {"PIC"}, .dos_arguments = "PIC",
+       .files = {{"PIC.RAW", image()}}, .compared = {"PIC.SRF"}},
+      {.why = "bitcrop at the prompt", .tool = "BITCROP", .linux_arguments = {}, .dos_arguments = "",
+       .typed = "PIC\r\n", .files = {{"PIC.RAW", image()}}, .compared = {"PIC.SRF"}},
+      {.why = "two arguments: the prompt", .tool = "BITCROP", .linux_arguments = {"A", "B"}, .dos_arguments = "A B",
+       .typed = "PIC\r\n", .files = {{"PIC.RAW", image()}}, .compared = {"PIC.SRF"}},
+      {.why = "a missing file: 2", .tool = "BITCROP", .linux_arguments = {"PIC"}, .dos_arguments = "PIC"},
+      {.why = "a missing directory: 3", .tool = "BITCROP", .linux_arguments = {"NOWHERE/PIC"},
+       .dos_arguments = "NOWHERE\\PIC"},
+      {.why = "a short input: 100", .tool = "BITCROP", .linux_arguments = {"PIC"}, .dos_arguments = "PIC",
+       .files = {{"PIC.RAW", image().substr(0, 63999)}}, .compared = {"PIC.RAW"}},
+      {.why = "names made equal by the cut: 104", .tool = "BITCROP", .linux_arguments = {}, .dos_arguments = "",
+       .typed = long_name + "\r\n"},
+      {.why = "fontgrab by argument", .tool = "FONTGRAB", .linux_arguments = {"F.FNT"}, .dos_arguments = "F.FNT",
+       .files = {{"F.FNT", font()}}, .compared = {"FONT.BIN"}},
+      {.why = "fontgrab at the prompt", .tool = "FONTGRAB", .linux_arguments = {}, .dos_arguments = "",
+       .typed = "F.FNT\r\n", .files = {{"F.FNT", font()}}, .compared = {"FONT.BIN"}},
+      {.why = "FONT.BIN as the font file", .tool = "FONTGRAB", .linux_arguments = {"FONT.BIN"},
+       .dos_arguments = "FONT.BIN", .files = {{"FONT.BIN", font(5000)}}, .compared = {"FONT.BIN"}},
+      {.why = "a short font file: 100, FONT.BIN kept", .tool = "FONTGRAB", .linux_arguments = {"F.FNT"},
+       .dos_arguments = "F.FNT", .files = {{"F.FNT", font(4113)}, {"FONT.BIN", "old"}}, .compared = {"FONT.BIN"}},
+      {.why = "a missing font file: 2", .tool = "FONTGRAB", .linux_arguments = {"F.FNT"}, .dos_arguments = "F.FNT"},
+  };
+
+  TempDir root;
+  std::vector<std::pair<std::string, std::string>> commands;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string folder = (i < 9 ? "C0" : "C") + std::to_string(i + 1);
+    ::mkdir((root / folder).c_str(), 0777);
+    for (const auto& [name, bytes] : cases[i].files) test::write_file(root / folder + "/" + name, bytes);
+    test::write_file(root / folder + "/IN.TXT", cases[i].typed);
+    std::string command = "..\\" + std::string(cases[i].tool) + ".COM";
+    if (!cases[i].dos_arguments.empty()) command += " " + cases[i].dos_arguments;
+    commands.emplace_back(folder, command);
+    test::write_file(root / (std::string(cases[i].tool) + ".COM"),
+                     test::read_file(tools_ + "/" + cases[i].tool + ".COM"));
+  }
+  run_in_dosbox(root, commands);
+
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.why);
+    const std::string folder = root / commands[i].first;
+    TempDir linux_dir;
+    for (const auto& [name, bytes] : c.files) test::write_file(linux_dir / name, bytes);
+    Launch launch;
+    launch.arguments = c.linux_arguments;
+    launch.input = c.typed;
+    launch.output_kind = Output::FILE;
+    std::string tool = c.tool;
+    for (char& ch : tool) ch = static_cast<char>(ch - 'A' + 'a');
+    const test::Outcome expected = test::run_tool(std::string(TOOLS_DIR) + "/" + tool, linux_dir.path(), launch);
+    EXPECT_EQ(test::read_file(folder + "/OUT.TXT"), expected.output);
+    EXPECT_EQ(status_of(folder + "/ST.TXT"), expected.status);
+    for (const std::string& name : c.compared) {
+      EXPECT_EQ(test::read_file(folder + "/" + upper(name)), linux_file(linux_dir, name)) << name;
+    }
+  }
+}
+
+// DOSBox delivers no Ctrl-C to a program and raises no critical error on a
+// mounted folder, so these builds raise them themselves: the break as DOS
+// reports it while the prompt waits, and "drive not ready" from inside the
+// open, answered by the frame's handler.
+TEST_F(DosBuild, TheBreakAndCriticalErrorHandlersEndTheRunAsOnTheOriginalSystem) {
+  const std::string header =
+      ".RAW to .SRF converter  //  VKO 12/93\r\n\r\nUsage:  BITCROP name  (converts name.raw to name.srf)\r\n\r\n";
+  TempDir root;
+  for (const char* folder : {"C01", "C02"}) {
+    ::mkdir((root / folder).c_str(), 0777);
+    test::write_file(root / folder + "/IN.TXT", "PIC\r\n");
+    test::write_file(root / folder + "/PIC.RAW", image());
+  }
+  for (const char* program : {"BRKTEST.COM", "DEVTEST.COM"}) {
+    test::write_file(root / program, test::read_file(tools_ + "/" + program));
+  }
+  run_in_dosbox(root, {{"C01", "..\\BRKTEST.COM"}, {"C02", "..\\DEVTEST.COM PIC"}});
+
+  EXPECT_EQ(test::read_file(root / "C01/OUT.TXT"), header + "File name (no extension): ");
+  EXPECT_EQ(status_of(root / "C01/ST.TXT"), 255);
+  // At the check after the open, where a missing image is reported too.
+  EXPECT_EQ(test::read_file(root / "C02/OUT.TXT"), header + "Runtime error 152 at 0001:0036.\r\n");
+  EXPECT_EQ(status_of(root / "C02/ST.TXT"), 152);
+  struct stat info{};
+  EXPECT_NE(::stat((root / "C02/PIC.SRF").c_str(), &info), 0);
+}
+
+}  // namespace

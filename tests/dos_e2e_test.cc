@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/subprocess.h"
+#include "tests/texts.h"
 
 namespace {
 
@@ -175,8 +176,7 @@ TEST_F(DosBuild, GivesTheBytesCodesAndFilesOfTheLinuxBuild) {
 // reports it while the prompt waits, and "drive not ready" from inside the
 // open, answered by the frame's handler.
 TEST_F(DosBuild, TheBreakAndCriticalErrorHandlersEndTheRunAsOnTheOriginalSystem) {
-  const std::string header =
-      ".RAW to .SRF converter  //  VKO 12/93\r\n\r\nUsage:  BITCROP name  (converts name.raw to name.srf)\r\n\r\n";
+  const std::string& header = test::BITCROP_HEADER;
   TempDir root;
   for (const char* folder : {"C01", "C02"}) {
     ::mkdir((root / folder).c_str(), 0777);
@@ -188,7 +188,7 @@ TEST_F(DosBuild, TheBreakAndCriticalErrorHandlersEndTheRunAsOnTheOriginalSystem)
   }
   run_in_dosbox(root, {{"C01", "..\\BRKTEST.COM"}, {"C02", "..\\DEVTEST.COM PIC"}});
 
-  EXPECT_EQ(test::read_file(root / "C01/OUT.TXT"), header + "File name (no extension): ");
+  EXPECT_EQ(test::read_file(root / "C01/OUT.TXT"), header + test::BITCROP_PROMPT);
   EXPECT_EQ(status_of(root / "C01/ST.TXT"), 255);
   // At the check after the open, where a missing image is reported too.
   EXPECT_EQ(test::read_file(root / "C02/OUT.TXT"), header + "Runtime error 152 at 0001:0036.\r\n");

@@ -9,6 +9,7 @@
 #include "tests/e2e_support.h"
 #include "tests/fifo_peer.h"
 #include "tests/subprocess.h"
+#include "tests/texts.h"
 
 namespace {
 
@@ -18,11 +19,9 @@ using test::Launch;
 using test::Output;
 using test::TempDir;
 
-const std::string BITCROP_HEADER =
-    ".RAW to .SRF converter  //  VKO 12/93\r\n\r\n"
-    "Usage:  BITCROP name  (converts name.raw to name.srf)\r\n\r\n";
-const std::string BITCROP_PROMPT = "File name (no extension): ";
-const std::string FONTGRAB_BANNER = "GLYPHKIT font file to FONT.BIN (256x16) //  VKO 12/93\r\n\r\n";
+using test::BITCROP_HEADER;
+using test::BITCROP_PROMPT;
+using test::FONTGRAB_BANNER;
 constexpr int BITCROP_FILE = 1;
 constexpr int FONTGRAB_FILE = 2;
 

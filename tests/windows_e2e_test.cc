@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/subprocess.h"
+#include "tests/texts.h"
 
 namespace {
 
@@ -137,10 +138,7 @@ TEST_F(WindowsBuild, CtrlCAtThePromptEndsWith255AndNoErrorLine) {
   launch.break_after_ms = 1500;
   const test::Outcome outcome = run_windows("bitcrop", dir, launch);
   EXPECT_EQ(outcome.status, 255);
-  EXPECT_EQ(outcome.output,
-            ".RAW to .SRF converter  //  VKO 12/93\r\n\r\n"
-            "Usage:  BITCROP name  (converts name.raw to name.srf)\r\n\r\n"
-            "File name (no extension): ");
+  EXPECT_EQ(outcome.output, test::BITCROP_HEADER + test::BITCROP_PROMPT);
 }
 
 TEST_F(WindowsBuild, ANameWithAnAccentOpensTheFileTheUserSees) {

@@ -22,10 +22,14 @@ cmake --build build/release -j "$jobs"
 ctest --test-dir build/release -j "$jobs" --output-on-failure | tee build/release-tests.log
 
 echo "== windows build under wine"
+started=$SECONDS
 bash scripts/windows.sh
+echo "== windows: $((SECONDS - started)) s"
 
 echo "== dos build in DOSBox"
+started=$SECONDS
 bash scripts/dos.sh test
+echo "== dos: $((SECONDS - started)) s"
 
 echo "== sanitizer build"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_TESTING=ON >/dev/null

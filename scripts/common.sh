@@ -1,15 +1,19 @@
 # Shared by the scripts: sourced, not run.
 
+# Sourced from the checkout's top folder, which a script may leave later.
+project_root=$PWD
+
 # A script run as root in a checkout that belongs to someone else gives the
-# folders it made back to that owner, so the next run as that user can use them.
+# folders it made (named from the top of the checkout) back to that owner, so
+# that the next run as that user can use them.
 give_back_to_owner() {
   [ "$(id -u)" -eq 0 ] || return 0
   local owner
-  owner=$(stat -c %u:%g .)
+  owner=$(stat -c %u:%g "$project_root")
   [ "$owner" != 0:0 ] || return 0
   local dir
   for dir in "$@"; do
-    [ -e "$dir" ] && chown -R "$owner" "$dir"
+    [ -e "$project_root/$dir" ] && chown -R "$owner" "$project_root/$dir"
   done
   return 0
 }

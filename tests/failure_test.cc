@@ -138,6 +138,15 @@ TEST_F(Failure, FrameStartClearsTheStateOfAnEarlierRun) {
   EXPECT_EQ(count(Service::WRITE_DIRECT), 0u);
 }
 
+TEST_F(Failure, AProgramsChecksAreLocatedInTheFileNumberItGaveAtTheStart) {
+  frame::frame_start(0x0007);
+  const auto here = frame::CallSite{};
+  EXPECT_EQ(frame::locate(here).file, 0x0007);
+  EXPECT_EQ(frame::locate(frame::CallSite{"somewhere/frame/console.cc", 12}).file, frame::CONSOLE_LOCATION_FILE);
+  frame::frame_start();
+  EXPECT_EQ(frame::locate(here).file, 0);
+}
+
 TEST(Locate, KnownFilesHaveFixedNumbersAndLinesTellCallsApart) {
   const auto a = frame::CallSite{};
   const auto b = frame::CallSite{};

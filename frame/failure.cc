@@ -17,12 +17,19 @@ namespace {
 bool error_location_present = false;
 Location error_location{};
 bool ending = false;
+bool writing_out = false;
 
 std::uint16_t program_location_file = 0;
 
 void on_break() {
-  // A break during the end sequence must not start a second one.
   if (!ending) halt(BREAK_REQUEST);
+  // The end sequence waits only in its write-out, whose bytes count as gone
+  // once it began: a reader that never reads must not hold the run, and the
+  // break ends it as it would anywhere else, without the error line.
+  if (writing_out) {
+    host().restore_handlers();
+    host().terminate(static_cast<std::uint8_t>(BREAK_REQUEST));
+  }
 }
 
 void put_digits(char* out, unsigned value, unsigned base, int digits) {
@@ -35,7 +42,9 @@ void put_digits(char* out, unsigned value, unsigned base, int digits) {
 
 [[noreturn]] void end_run() {
   ending = true;
+  writing_out = true;
   close_console();
+  writing_out = false;
   host().restore_handlers();
   if (error_location_present) {
     std::array<char, 33> line{};
@@ -59,6 +68,7 @@ Location locate(const CallSite& where) {
 
 void frame_start(std::uint16_t program_file) {
   ending = false;
+  writing_out = false;
   program_location_file = program_file;
   host().install_handlers(on_break);
   open_console();

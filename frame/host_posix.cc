@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 
@@ -25,60 +26,62 @@ struct ErrorRow {
   std::uint16_t open;    // opening an existing file
   std::uint16_t create;  // creating or emptying a file
   std::uint16_t write;   // a transfer to a file; 0: the medium is full, a short count
-  std::uint16_t other;   // reading, positioning, closing
+  std::uint16_t close;   // releasing a handle, where a delayed write-back may fail
+  std::uint16_t other;   // reading, positioning
 };
 
 constexpr std::uint16_t FULL_MEDIUM = NO_FAILURE;
 constexpr std::uint16_t GENERAL = device_failure(GENERAL_FAILURE);
+constexpr std::uint16_t PROTECTED = device_failure(WRITE_PROTECTED);
+constexpr std::uint16_t NO_UNIT = device_failure(UNKNOWN_UNIT);
+constexpr std::uint16_t NOT_READY = device_failure(DRIVE_NOT_READY);
+constexpr std::uint16_t NO_SEEK = device_failure(SEEK_ERROR);
+constexpr std::uint16_t FAULT = device_failure(WRITE_FAULT);
 
 // No code may be a multiple of 256, or its exit status would read as success;
 // the only zeros are a full medium on a write and an interrupted close.
 constexpr std::array<ErrorRow, 22> ERROR_TABLE{{
     // open: PATH_NOT_FOUND instead when the name's directory is missing too.
-    {ENOENT, FILE_NOT_FOUND, PATH_NOT_FOUND, FILE_NOT_FOUND, FILE_NOT_FOUND},
-    {NAME_WITH_NUL, FILE_NOT_FOUND, PATH_NOT_FOUND, GENERAL, GENERAL},
-    {ENOTDIR, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND},
-    {ENAMETOOLONG, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND},
-    {ELOOP, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND},
-    {EMFILE, NO_HANDLE_FREE, NO_HANDLE_FREE, NO_HANDLE_FREE, NO_HANDLE_FREE},
-    {ENFILE, NO_HANDLE_FREE, NO_HANDLE_FREE, NO_HANDLE_FREE, NO_HANDLE_FREE},
-    {EACCES, ACCESS_DENIED, ACCESS_DENIED, ACCESS_DENIED, ACCESS_DENIED},
-    {EPERM, ACCESS_DENIED, ACCESS_DENIED, ACCESS_DENIED, ACCESS_DENIED},
-    {EISDIR, ACCESS_DENIED, ACCESS_DENIED, ACCESS_DENIED, ACCESS_DENIED},
-    {ETXTBSY, ACCESS_DENIED, ACCESS_DENIED, ACCESS_DENIED, ACCESS_DENIED},
-    // Creating: no room for a directory entry.
-    {ENOSPC, ACCESS_DENIED, ACCESS_DENIED, FULL_MEDIUM, ACCESS_DENIED},
-    {EDQUOT, ACCESS_DENIED, ACCESS_DENIED, FULL_MEDIUM, ACCESS_DENIED},
+    {ENOENT, FILE_NOT_FOUND, PATH_NOT_FOUND, FILE_NOT_FOUND, FILE_NOT_FOUND, FILE_NOT_FOUND},
+    {NAME_WITH_NUL, FILE_NOT_FOUND, PATH_NOT_FOUND, GENERAL, GENERAL, GENERAL},
+    {ENOTDIR, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND},
+    {ENAMETOOLONG, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND},
+    {ELOOP, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND},
+    {EMFILE, NO_HANDLE_FREE, NO_HANDLE_FREE, NO_HANDLE_FREE, NO_HANDLE_FREE, NO_HANDLE_FREE},
+    {ENFILE, NO_HANDLE_FREE, NO_HANDLE_FREE, NO_HANDLE_FREE, NO_HANDLE_FREE, NO_HANDLE_FREE},
+    {EACCES, ACCESS_DENIED, ACCESS_DENIED, ACCESS_DENIED, ACCESS_DENIED, ACCESS_DENIED},
+    {EPERM, ACCESS_DENIED, ACCESS_DENIED, ACCESS_DENIED, ACCESS_DENIED, ACCESS_DENIED},
+    {EISDIR, ACCESS_DENIED, ACCESS_DENIED, ACCESS_DENIED, ACCESS_DENIED, ACCESS_DENIED},
+    {ETXTBSY, ACCESS_DENIED, ACCESS_DENIED, ACCESS_DENIED, ACCESS_DENIED, ACCESS_DENIED},
+    // Creating: no room for a directory entry. Closing: a file system that
+    // writes back late (NFS, some FUSE ones) found the medium full only now,
+    // so the file holds less than was written.
+    {ENOSPC, ACCESS_DENIED, ACCESS_DENIED, FULL_MEDIUM, SHORT_WRITE, ACCESS_DENIED},
+    {EDQUOT, ACCESS_DENIED, ACCESS_DENIED, FULL_MEDIUM, SHORT_WRITE, ACCESS_DENIED},
     // Writing past the file-size limit (ulimit -f) fills the medium as far as
     // this process may.
-    {EFBIG, GENERAL, GENERAL, FULL_MEDIUM, GENERAL},
-    {EBADF, INVALID_HANDLE, INVALID_HANDLE, INVALID_HANDLE, INVALID_HANDLE},
+    {EFBIG, GENERAL, GENERAL, FULL_MEDIUM, GENERAL, GENERAL},
+    {EBADF, INVALID_HANDLE, INVALID_HANDLE, INVALID_HANDLE, INVALID_HANDLE, INVALID_HANDLE},
     // An input on read-only media cannot be opened for writing, as a read-only
     // file cannot; only an output meets the write protection as such.
-    {EROFS, ACCESS_DENIED, device_failure(WRITE_PROTECTED), device_failure(WRITE_PROTECTED),
-     device_failure(WRITE_PROTECTED)},
-    {ENXIO, device_failure(UNKNOWN_UNIT), device_failure(UNKNOWN_UNIT), device_failure(UNKNOWN_UNIT),
-     device_failure(UNKNOWN_UNIT)},
-    {ENODEV, device_failure(UNKNOWN_UNIT), device_failure(UNKNOWN_UNIT), device_failure(UNKNOWN_UNIT),
-     device_failure(UNKNOWN_UNIT)},
-    {ENOMEDIUM, device_failure(DRIVE_NOT_READY), device_failure(DRIVE_NOT_READY), device_failure(DRIVE_NOT_READY),
-     device_failure(DRIVE_NOT_READY)},
-    {ESPIPE, device_failure(SEEK_ERROR), device_failure(SEEK_ERROR), device_failure(SEEK_ERROR),
-     device_failure(SEEK_ERROR)},
-    {EPIPE, device_failure(WRITE_FAULT), device_failure(WRITE_FAULT), device_failure(WRITE_FAULT),
-     device_failure(WRITE_FAULT)},
+    {EROFS, ACCESS_DENIED, PROTECTED, PROTECTED, PROTECTED, PROTECTED},
+    {ENXIO, NO_UNIT, NO_UNIT, NO_UNIT, NO_UNIT, NO_UNIT},
+    {ENODEV, NO_UNIT, NO_UNIT, NO_UNIT, NO_UNIT, NO_UNIT},
+    {ENOMEDIUM, NOT_READY, NOT_READY, NOT_READY, NOT_READY, NOT_READY},
+    {ESPIPE, NO_SEEK, NO_SEEK, NO_SEEK, NO_SEEK, NO_SEEK},
+    {EPIPE, FAULT, FAULT, FAULT, FAULT, FAULT},
     // Reaches the table only from close: Linux has released the handle anyway,
     // and every other call is repeated.
-    {EINTR, GENERAL, GENERAL, GENERAL, NO_FAILURE},
+    {EINTR, GENERAL, GENERAL, GENERAL, NO_FAILURE, GENERAL},
 }};
 // EIO and everything not in the table.
 constexpr std::uint16_t OTHER_ERROR = GENERAL;
 
 constexpr bool no_code_reads_as_success() {
   for (const ErrorRow& row : ERROR_TABLE) {
-    if (row.open % 256 == 0 || row.create % 256 == 0) return false;
+    if (row.open % 256 == 0 || row.create % 256 == 0 || row.other % 256 == 0) return false;
     if (row.write % 256 == 0 && row.write != FULL_MEDIUM) return false;
-    if (row.other % 256 == 0 && row.error != EINTR) return false;
+    if (row.close % 256 == 0 && row.error != EINTR) return false;
   }
   return OTHER_ERROR % 256 != 0;
 }
@@ -144,10 +147,16 @@ bool found_ignoring_case(Path& path) {
   return true;
 }
 
+// A break is noted by the handler and taken at the host's next call, except
+// while the process waits inside the system (for input, a reader, a writer):
+// then the handler ends the run itself, since nothing the frame keeps is
+// half-way changed there and the wait might never end on its own. Setting
+// waiting before the last look at the flag leaves no moment in which a break
+// is only noted and then waited past.
 volatile sig_atomic_t break_requested = 0;
+volatile sig_atomic_t waiting = 0;
+volatile sig_atomic_t in_break_handler = 0;
 void (*on_break)() = nullptr;
-
-extern "C" void note_break(int) { break_requested = 1; }
 
 void take_break() {
   if (break_requested && on_break != nullptr) {
@@ -156,14 +165,38 @@ void take_break() {
   }
 }
 
-// Repeats a call that a signal interrupted, but only after a break has been
-// looked at, so that Ctrl-C is never swallowed by the retry.
-template <typename SystemCall>
-auto retry_interrupted(SystemCall call) {
-  for (;;) {
-    const auto result = call();
-    if (result >= 0 || errno != EINTR) return result;
+extern "C" void note_break(int) {
+  break_requested = 1;
+  if (waiting && on_break != nullptr) {
+    waiting = 0;
+    in_break_handler = 1;
     take_break();
+  }
+}
+
+// One system call that may wait; a break during it, or just before it, ends
+// the run.
+template <typename SystemCall>
+auto waited_once(SystemCall call) {
+  waiting = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (break_requested) {
+    waiting = 0;
+    take_break();
+    waiting = 1;
+  }
+  const auto result = call();
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  waiting = 0;
+  return result;
+}
+
+// The same, repeated when another signal interrupted the call.
+template <typename SystemCall>
+auto waited(SystemCall call) {
+  for (;;) {
+    const auto result = waited_once(call);
+    if (result >= 0 || errno != EINTR) return result;
   }
 }
 
@@ -196,7 +229,7 @@ class PosixHost final : public Host {
     // room leaves space for the inserted bytes.
     const bool terminal = is_terminal(handle);
     char* bytes = static_cast<char*>(buffer);
-    const ssize_t got = retry_interrupted([&] { return ::read(handle, bytes, terminal ? size / 2 : size); });
+    const ssize_t got = waited([&] { return ::read(handle, bytes, terminal ? size / 2 : size); });
     if (got < 0) return {posix_error_code(errno, PosixCall::OTHER), 0};
     const auto count = static_cast<std::size_t>(got);
     return {NO_FAILURE, terminal ? carriage_returns_added(bytes, count) : count};
@@ -207,7 +240,7 @@ class PosixHost final : public Host {
     char* bytes = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < size) {
-      const ssize_t got = retry_interrupted([&] { return ::read(handle, bytes + done, size - done); });
+      const ssize_t got = waited([&] { return ::read(handle, bytes + done, size - done); });
       if (got < 0) return {posix_error_code(errno, PosixCall::OTHER), done};
       if (got == 0) break;
       done += static_cast<std::size_t>(got);
@@ -220,7 +253,7 @@ class PosixHost final : public Host {
     const char* bytes = static_cast<const char*>(buffer);
     std::size_t done = 0;
     while (done < size) {
-      const ssize_t put = retry_interrupted([&] { return ::write(handle, bytes + done, size - done); });
+      const ssize_t put = waited([&] { return ::write(handle, bytes + done, size - done); });
       if (put < 0) return {posix_error_code(errno, PosixCall::WRITE), done};
       if (put == 0) break;
       done += static_cast<std::size_t>(put);
@@ -232,7 +265,7 @@ class PosixHost final : public Host {
     std::size_t done = 0;
     while (done < text.size()) {
       const ssize_t put =
-          retry_interrupted([&] { return ::write(STANDARD_OUTPUT, text.data() + done, text.size() - done); });
+          waited([&] { return ::write(STANDARD_OUTPUT, text.data() + done, text.size() - done); });
       if (put <= 0) return;
       done += static_cast<std::size_t>(put);
     }
@@ -243,10 +276,9 @@ class PosixHost final : public Host {
     Path path{};
     if (!c_name(name, path)) return failed(posix_error_code(NAME_WITH_NUL, PosixCall::OPEN, name));
     struct stat info{};
-    if (retry_interrupted([&] { return ::stat(path.data(), &info); }) != 0) {
+    if (waited([&] { return ::stat(path.data(), &info); }) != 0) {
       const int error = errno;
-      if (error != ENOENT || !found_ignoring_case(path) ||
-          retry_interrupted([&] { return ::stat(path.data(), &info); }) != 0) {
+      if (error != ENOENT || !found_ignoring_case(path) || waited([&] { return ::stat(path.data(), &info); }) != 0) {
         return failed(posix_error_code(error, PosixCall::OPEN, name));
       }
     }
@@ -259,8 +291,11 @@ class PosixHost final : public Host {
       }
       if (access == 2) flags = O_RDONLY;
     }
-    const int handle = retry_interrupted([&] { return ::open(path.data(), flags | O_CLOEXEC); });
+    const int handle = waited([&] { return ::open(path.data(), flags | O_CLOEXEC); });
     if (handle < 0) return failed(posix_error_code(errno, PosixCall::OPEN, name));
+    // The identity of what was opened, not of what the name reached a moment
+    // before: another process may have renamed a file over it in between.
+    if (::fstat(handle, &info) != 0) info = {};
     return {NO_FAILURE, handle, identity_of(info)};
   }
 
@@ -268,17 +303,27 @@ class PosixHost final : public Host {
     take_break();
     Path path{};
     if (!c_name(name, path)) return failed(posix_error_code(NAME_WITH_NUL, PosixCall::CREATE, name));
-    // Looked at before anything is emptied: the name may reach the input under
-    // another name, or a FIFO, which is written as a shell writes into one.
+    // A FIFO is written as a shell writes into one: opened for writing only,
+    // it waits for its reader instead of swallowing the bytes into a pipe
+    // that nobody reads.
     struct stat info{};
-    const bool exists = retry_interrupted([&] { return ::stat(path.data(), &info); }) == 0;
-    if (exists && keep_apart != nullptr && identity_of(info) == *keep_apart) return failed(SAME_INPUT_AND_OUTPUT);
-    // Opened for writing only, a FIFO waits for its reader instead of
-    // swallowing the bytes into a pipe that nobody reads.
-    const int flags = exists && S_ISFIFO(info.st_mode) ? O_WRONLY : O_RDWR | O_CREAT | O_TRUNC;
-    const int handle = retry_interrupted([&] { return ::open(path.data(), flags | O_CLOEXEC, 0666); });
+    const bool fifo = waited([&] { return ::stat(path.data(), &info); }) == 0 && S_ISFIFO(info.st_mode);
+    const int flags = fifo ? O_WRONLY : O_RDWR | O_CREAT;
+    const int handle = waited([&] { return ::open(path.data(), flags | O_CLOEXEC, 0666); });
     if (handle < 0) return failed(posix_error_code(errno, PosixCall::CREATE, name));
-    return {NO_FAILURE, handle, exists ? identity_of(info) : FileIdentity{}};
+    // Compared on the file actually opened, and emptied only after that, so
+    // that a link made to the input in the meantime still keeps every byte.
+    if (::fstat(handle, &info) != 0) info = {};
+    if (keep_apart != nullptr && identity_of(info) == *keep_apart) {
+      ::close(handle);
+      return failed(SAME_INPUT_AND_OUTPUT);
+    }
+    if (S_ISREG(info.st_mode) && info.st_size != 0 && waited([&] { return ::ftruncate(handle, 0); }) != 0) {
+      const int error = errno;
+      ::close(handle);
+      return failed(posix_error_code(error, PosixCall::CREATE, name));
+    }
+    return {NO_FAILURE, handle, identity_of(info)};
   }
 
   std::uint16_t seek(Handle handle, std::uint32_t offset) override {
@@ -290,8 +335,8 @@ class PosixHost final : public Host {
   std::uint16_t close(Handle handle) override {
     take_break();
     // Not repeated: the system releases the handle even when close is interrupted.
-    if (::close(handle) == 0) return NO_FAILURE;
-    return posix_error_code(errno, PosixCall::OTHER);
+    if (waited_once([&] { return ::close(handle); }) == 0) return NO_FAILURE;
+    return posix_error_code(errno, PosixCall::CLOSE);
   }
 
   void* allocate(std::size_t size) override { return std::malloc(size); }
@@ -301,7 +346,10 @@ class PosixHost final : public Host {
     struct sigaction action{};
     action.sa_handler = note_break;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a blocked call must return to notice the break
+    // No SA_RESTART: an interrupted call must come back to be repeated through
+    // waited. SA_NODEFER: a run that a break ends inside a wait may wait again
+    // in its write-out, and a second break must end that wait too.
+    action.sa_flags = SA_NODEFER;
     ::sigaction(SIGINT, &action, &saved_interrupt_);
     // A shell starts background jobs with SIGINT ignored: a Ctrl-C meant for
     // the foreground must not end them.
@@ -322,7 +370,12 @@ class PosixHost final : public Host {
     ::sigaction(SIGINT, &saved_interrupt_, nullptr);
   }
 
-  [[noreturn]] void terminate(std::uint8_t status) override { std::exit(status); }
+  // From inside the break handler only what is safe there: the main thread
+  // stands in a system call, and exit's own work could meet it half-way.
+  [[noreturn]] void terminate(std::uint8_t status) override {
+    if (in_break_handler) ::_exit(status);
+    std::exit(status);
+  }
 
  private:
   bool is_terminal(Handle handle) {
@@ -363,6 +416,7 @@ std::uint16_t posix_error_code(int error, PosixCall call, std::string_view name)
         return error == ENOENT && !directory_of_exists(name) ? std::uint16_t{PATH_NOT_FOUND} : row.open;
       case PosixCall::CREATE: return row.create;
       case PosixCall::WRITE: return row.write;
+      case PosixCall::CLOSE: return row.close;
       case PosixCall::OTHER: return row.other;
     }
   }

@@ -117,14 +117,18 @@ TEST_F(Failure, BreakEndsWith255AndNoLine) {
   EXPECT_EQ(count(Service::RESTORE_HANDLERS), 1u);
 }
 
-TEST_F(Failure, BreakDuringTheEndSequenceDoesNotStartAnother) {
+// A reader that never reads must not hold the run: the write-out's bytes
+// count as gone, and the break ends the run once, with no error line.
+TEST_F(Failure, BreakDuringTheEndSequencesWriteOutEndsTheRunWith255AndNoErrorLine) {
   start();
   frame::write_line("banner");
   host.break_call = host.calls.size() + 1;  // the end sequence's write-out
   io_result = frame::ACCESS_DENIED;
-  EXPECT_EQ(ending([] { frame::check_io(); }), 5);
+  EXPECT_EQ(ending([] { frame::check_io(); }), 255);
   EXPECT_EQ(count(Service::TERMINATE), 1u);
-  EXPECT_TRUE(host.output.starts_with("banner\r\nRuntime error 005 at ")) << host.output;
+  EXPECT_EQ(count(Service::RESTORE_HANDLERS), 1u);
+  EXPECT_EQ(count(Service::WRITE_DIRECT), 0u);
+  EXPECT_EQ(host.output, "");
 }
 
 TEST_F(Failure, FrameStartClearsTheStateOfAnEarlierRun) {

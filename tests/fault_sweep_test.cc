@@ -99,6 +99,11 @@ class FaultSweep : public ::testing::TestWithParam<Variant> {
   // of the writes before k; to a file, everything placed, written at the end.
   std::string console_so_far(std::size_t k) const {
     if (!GetParam().output_device) return baseline.output;
+    return written_before(k);
+  }
+
+  // Console bytes that the writes before call k handed to the host.
+  std::string written_before(std::size_t k) const {
     std::size_t written = 0;
     for (std::size_t i = 0; i + 1 < k; ++i) {
       const Call& call = baseline.calls[i];
@@ -217,9 +222,12 @@ TEST_P(FaultSweep, BreakAtEveryConsoleCallEndsWith255AndWritesWaitingOutputOnce)
     run.break_call = k;
     const int status = run.run(v.tool->program);
     if (k >= end_sequence) {
-      // The run is already ending: the break changes nothing.
-      EXPECT_EQ(status, 0);
-      EXPECT_EQ(run.output, baseline.output);
+      // In the end sequence's write-out: its bytes count as gone, and the
+      // break ends the run at once, with the files as the run left them.
+      EXPECT_EQ(status, 255);
+      EXPECT_EQ(run.output, written_before(k));
+      EXPECT_TRUE(only_end_sequence_after(run, k, false));
+      EXPECT_EQ(run.files[v.tool->output_name].bytes, baseline.files[v.tool->output_name].bytes);
       continue;
     }
     EXPECT_EQ(status, 255);

@@ -50,7 +50,8 @@ TEST_F(PosixHost, OpeningAndCreatingTranslateTheSystemsErrors) {
 }
 
 // Every row of the translation, for each kind of call. A write's 0 is a full
-// medium: the transfer ends short, so the caller records SHORT_WRITE.
+// medium: the transfer ends short, so the caller records SHORT_WRITE. A
+// close that reports a full medium (a late write-back) is a short write too.
 TEST(PosixErrors, EveryErrorHasItsDocumentedCodeForEachKindOfCall) {
   using frame::device_failure;
   constexpr std::uint16_t FULL = 0;
@@ -59,41 +60,42 @@ TEST(PosixErrors, EveryErrorHasItsDocumentedCodeForEachKindOfCall) {
   const std::uint16_t unit = device_failure(frame::UNKNOWN_UNIT);
   struct Row {
     int error;
-    std::uint16_t open, create, write, other;
+    std::uint16_t open, create, write, close, other;
   };
   const Row rows[] = {
-      {.error = ENOENT, .open = 2, .create = 3, .write = 2, .other = 2},
-      {.error = frame::NAME_WITH_NUL, .open = 2, .create = 3, .write = general, .other = general},
-      {.error = ENOTDIR, .open = 3, .create = 3, .write = 3, .other = 3},
-      {.error = ENAMETOOLONG, .open = 3, .create = 3, .write = 3, .other = 3},
-      {.error = ELOOP, .open = 3, .create = 3, .write = 3, .other = 3},
-      {.error = EMFILE, .open = 4, .create = 4, .write = 4, .other = 4},
-      {.error = ENFILE, .open = 4, .create = 4, .write = 4, .other = 4},
-      {.error = EACCES, .open = 5, .create = 5, .write = 5, .other = 5},
-      {.error = EPERM, .open = 5, .create = 5, .write = 5, .other = 5},
-      {.error = EISDIR, .open = 5, .create = 5, .write = 5, .other = 5},
-      {.error = ETXTBSY, .open = 5, .create = 5, .write = 5, .other = 5},
-      {.error = ENOSPC, .open = 5, .create = 5, .write = FULL, .other = 5},
-      {.error = EDQUOT, .open = 5, .create = 5, .write = FULL, .other = 5},
-      {.error = EFBIG, .open = general, .create = general, .write = FULL, .other = general},
-      {.error = EBADF, .open = 6, .create = 6, .write = 6, .other = 6},
+      {.error = ENOENT, .open = 2, .create = 3, .write = 2, .close = 2, .other = 2},
+      {.error = frame::NAME_WITH_NUL, .open = 2, .create = 3, .write = general, .close = general, .other = general},
+      {.error = ENOTDIR, .open = 3, .create = 3, .write = 3, .close = 3, .other = 3},
+      {.error = ENAMETOOLONG, .open = 3, .create = 3, .write = 3, .close = 3, .other = 3},
+      {.error = ELOOP, .open = 3, .create = 3, .write = 3, .close = 3, .other = 3},
+      {.error = EMFILE, .open = 4, .create = 4, .write = 4, .close = 4, .other = 4},
+      {.error = ENFILE, .open = 4, .create = 4, .write = 4, .close = 4, .other = 4},
+      {.error = EACCES, .open = 5, .create = 5, .write = 5, .close = 5, .other = 5},
+      {.error = EPERM, .open = 5, .create = 5, .write = 5, .close = 5, .other = 5},
+      {.error = EISDIR, .open = 5, .create = 5, .write = 5, .close = 5, .other = 5},
+      {.error = ETXTBSY, .open = 5, .create = 5, .write = 5, .close = 5, .other = 5},
+      {.error = ENOSPC, .open = 5, .create = 5, .write = FULL, .close = 101, .other = 5},
+      {.error = EDQUOT, .open = 5, .create = 5, .write = FULL, .close = 101, .other = 5},
+      {.error = EFBIG, .open = general, .create = general, .write = FULL, .close = general, .other = general},
+      {.error = EBADF, .open = 6, .create = 6, .write = 6, .close = 6, .other = 6},
       // An input on read-only media is refused as a read-only file is.
-      {.error = EROFS, .open = 5, .create = protect, .write = protect, .other = protect},
-      {.error = ENXIO, .open = unit, .create = unit, .write = unit, .other = unit},
-      {.error = ENODEV, .open = unit, .create = unit, .write = unit, .other = unit},
-      {.error = ENOMEDIUM, .open = 152, .create = 152, .write = 152, .other = 152},
-      {.error = ESPIPE, .open = 156, .create = 156, .write = 156, .other = 156},
-      {.error = EPIPE, .open = 160, .create = 160, .write = 160, .other = 160},
+      {.error = EROFS, .open = 5, .create = protect, .write = protect, .close = protect, .other = protect},
+      {.error = ENXIO, .open = unit, .create = unit, .write = unit, .close = unit, .other = unit},
+      {.error = ENODEV, .open = unit, .create = unit, .write = unit, .close = unit, .other = unit},
+      {.error = ENOMEDIUM, .open = 152, .create = 152, .write = 152, .close = 152, .other = 152},
+      {.error = ESPIPE, .open = 156, .create = 156, .write = 156, .close = 156, .other = 156},
+      {.error = EPIPE, .open = 160, .create = 160, .write = 160, .close = 160, .other = 160},
       // Only close meets it unrepeated, and the handle is released anyway.
-      {.error = EINTR, .open = general, .create = general, .write = general, .other = 0},
-      {.error = EIO, .open = general, .create = general, .write = general, .other = general},
-      {.error = EOVERFLOW, .open = general, .create = general, .write = general, .other = general},
+      {.error = EINTR, .open = general, .create = general, .write = general, .close = 0, .other = general},
+      {.error = EIO, .open = general, .create = general, .write = general, .close = general, .other = general},
+      {.error = EOVERFLOW, .open = general, .create = general, .write = general, .close = general, .other = general},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.error);
     EXPECT_EQ(frame::posix_error_code(row.error, frame::PosixCall::OPEN, "name"), row.open);
     EXPECT_EQ(frame::posix_error_code(row.error, frame::PosixCall::CREATE, "name"), row.create);
     EXPECT_EQ(frame::posix_error_code(row.error, frame::PosixCall::WRITE), row.write);
+    EXPECT_EQ(frame::posix_error_code(row.error, frame::PosixCall::CLOSE), row.close);
     EXPECT_EQ(frame::posix_error_code(row.error, frame::PosixCall::OTHER), row.other);
   }
 }

@@ -11,6 +11,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +49,38 @@ bool drain(int fd, std::string& into, const std::string& until = {}) {
   }
 }
 
+// Fills a pipe to the brim and leaves its handle blocking again; gives the
+// count of bytes put in.
+std::size_t fill(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  const std::string chunk(4096, '.');
+  std::size_t filled = 0;
+  for (;;) {
+    const ssize_t put = ::write(fd, chunk.data(), chunk.size());
+    if (put > 0) {
+      filled += static_cast<std::size_t>(put);
+      continue;
+    }
+    // A pipe takes a last short piece only when that fits in a page's room.
+    const ssize_t last = ::write(fd, chunk.data(), 1);
+    if (last <= 0) break;
+    filled += 1;
+  }
+  ::fcntl(fd, F_SETFL, flags);
+  return filled;
+}
+
+// Waits for the child, but never longer than the timeout; false when it is
+// still running then.
+bool ended_in_time(pid_t child, int& status) {
+  for (int waited_ms = 0; waited_ms < TIMEOUT_MS; waited_ms += 2) {
+    if (::waitpid(child, &status, WNOHANG) == child) return true;
+    ::usleep(2000);
+  }
+  return false;
+}
+
 }  // namespace
 
 Outcome run_tool(const std::string& program, const std::string& folder, const Launch& launch) {
@@ -62,9 +96,12 @@ Outcome run_tool(const std::string& program, const std::string& folder, const La
   int terminal = -1, terminal_side = -1;
   const bool uses_terminal = launch.input_kind == Input::TERMINAL || launch.output_kind == Output::TERMINAL;
   if (launch.input_kind == Input::PIPE && ::pipe(input_pipe) != 0) throw std::runtime_error("pipe");
-  const bool output_pipe_wanted = launch.output_kind == Output::PIPE || launch.output_kind == Output::BROKEN_PIPE;
+  const bool output_pipe_wanted = launch.output_kind == Output::PIPE || launch.output_kind == Output::BROKEN_PIPE ||
+                                  launch.output_kind == Output::STALLED_PIPE;
   if (output_pipe_wanted && ::pipe(output_pipe) != 0) throw std::runtime_error("pipe");
   if (launch.output_kind == Output::BROKEN_PIPE) ::close(output_pipe[0]);
+  std::size_t stalled_bytes = 0;
+  if (launch.output_kind == Output::STALLED_PIPE) stalled_bytes = fill(output_pipe[1]);
   if (uses_terminal) {
     termios mode{};
     ::cfmakeraw(&mode);
@@ -93,6 +130,9 @@ Outcome run_tool(const std::string& program, const std::string& folder, const La
   const pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork");
   if (child == 0) {
+    // A group of its own, so that a timeout ends whatever the tool started
+    // too (a tracer's tracee).
+    ::setpgid(0, 0);
     if (::chdir(folder.c_str()) != 0) child_fails("chdir");
     switch (launch.input_kind) {
       case Input::FILE: move_to(::open(input_path.c_str(), O_RDONLY), 0); break;
@@ -108,6 +148,7 @@ Outcome run_tool(const std::string& program, const std::string& folder, const La
       case Output::CLOSED: ::close(1); break;
       case Output::TERMINAL: ::dup2(terminal_side, 1); break;
       case Output::BROKEN_PIPE: move_to(output_pipe[1], 1); break;
+      case Output::STALLED_PIPE: ::close(output_pipe[0]); move_to(output_pipe[1], 1); break;
     }
     move_to(::open(errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666), 2);
     if (uses_terminal) {
@@ -131,6 +172,7 @@ Outcome run_tool(const std::string& program, const std::string& folder, const La
     child_fails("execv");
   }
 
+  ::setpgid(child, child);  // whichever of the two runs first
   bool finished_in_time = true;
   if (launch.input_kind == Input::PIPE) {
     ::close(input_pipe[0]);
@@ -139,13 +181,18 @@ Outcome run_tool(const std::string& program, const std::string& folder, const La
       ::usleep(static_cast<useconds_t>(launch.break_after_ms) * 1000);
       ::kill(child, SIGINT);
     }
-    if (launch.break_after.empty() && launch.break_after_ms == 0) ::close(input_pipe[1]);
+    if (launch.break_after.empty() && launch.break_after_ms == 0 && !launch.input_stays_open) ::close(input_pipe[1]);
   }
   if (uses_terminal) {
     ::close(terminal_side);
     if (launch.input_kind == Input::TERMINAL) (void)!::write(terminal, launch.input.data(), launch.input.size());
     if (!launch.break_after.empty()) {
-      finished_in_time = drain(terminal, outcome.output, launch.break_after);
+      // A break sent without its text would let a run that never showed it
+      // pass as one that was broken there.
+      if (!drain(terminal, outcome.output, launch.break_after)) {
+        ADD_FAILURE() << "waited " << TIMEOUT_MS / 1000 << " s for \"" << launch.break_after
+                      << "\" before the break, and got \"" << outcome.output << "\"";
+      }
       ::kill(child, SIGINT);
       if (!launch.input_after_break.empty() && launch.input_kind == Input::PIPE) {
         ::usleep(100 * 1000);  // the break reaches the child before the line does
@@ -163,12 +210,26 @@ Outcome run_tool(const std::string& program, const std::string& folder, const La
     ::close(output_pipe[0]);
   }
   if (launch.output_kind == Output::BROKEN_PIPE) ::close(output_pipe[1]);
-  if (!finished_in_time) ::kill(child, SIGKILL);
-  const bool kept_open = !launch.break_after.empty() || launch.break_after_ms > 0;
+  if (!finished_in_time) {
+    ADD_FAILURE() << "the tool did not end within " << TIMEOUT_MS / 1000 << " s; its output so far: \""
+                  << outcome.output << "\"";
+    ::kill(-child, SIGKILL);
+  }
+  const bool kept_open = !launch.break_after.empty() || launch.break_after_ms > 0 || launch.input_stays_open;
   if (launch.input_kind == Input::PIPE && kept_open && input_pipe[1] >= 0) ::close(input_pipe[1]);
 
+  if (launch.output_kind == Output::STALLED_PIPE) ::close(output_pipe[1]);
   int status = 0;
-  ::waitpid(child, &status, 0);
+  if (!ended_in_time(child, status)) {
+    ADD_FAILURE() << "the tool did not end within " << TIMEOUT_MS / 1000 << " s";
+    ::kill(-child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  if (launch.output_kind == Output::STALLED_PIPE) {
+    drain(output_pipe[0], outcome.output);
+    ::close(output_pipe[0]);
+    outcome.output.erase(0, stalled_bytes);
+  }
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   if (launch.output_kind == Output::FILE) outcome.output = read_file(output_path);
   outcome.errors = read_file(errors_path);

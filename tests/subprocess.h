@@ -11,7 +11,9 @@ namespace test {
 
 enum class Input { FILE, PIPE, CLOSED, TERMINAL };
 // BROKEN_PIPE: a pipe whose reader is gone before the child starts.
-enum class Output { PIPE, FILE, NUL, FULL, CLOSED, TERMINAL, BROKEN_PIPE };
+// STALLED_PIPE: a pipe already full, whose reader reads only once the child
+// has ended (a pager nobody pages, a stalled connection).
+enum class Output { PIPE, FILE, NUL, FULL, CLOSED, TERMINAL, BROKEN_PIPE, STALLED_PIPE };
 
 struct Launch {
   std::vector<std::string> arguments;
@@ -31,12 +33,17 @@ struct Launch {
   // many milliseconds, while standard input stays open (a console under an
   // emulator cannot tell when the prompt is out).
   int break_after_ms = 0;
+  // With a pipe for standard input: it stays open, with nothing more in it,
+  // until the tool has ended.
+  bool input_stays_open = false;
   // With a pipe for standard input and a break: typed after the break.
   std::string input_after_break;
 };
 
 struct Outcome {
-  int status = -1;     // exit status, or 128 + the signal that ended the child
+  // Exit status, or 128 + the signal that ended the child. A tool that has
+  // not ended within the harness's timeout is killed, and the test fails.
+  int status = -1;
   std::string output;  // every byte on standard output
   std::string errors;  // every byte on standard error
 };

@@ -116,9 +116,8 @@ std::string_view command_tail(std::array<char, 4 * 32768>& buffer) {
   } else {
     while (*line > L' ') ++line;
   }
-  const int length = WideCharToMultiByte(text_code_page(), 0, line, -1, buffer.data(),
-                                         static_cast<int>(buffer.size()), nullptr, nullptr);
-  return length > 0 ? std::string_view(buffer.data(), static_cast<std::size_t>(length - 1)) : std::string_view();
+  const std::size_t length = text_in_code_page(line, text_code_page(), buffer.data(), buffer.size());
+  return std::string_view(buffer.data(), length);
 }
 
 class Win32Host final : public Host {
@@ -148,17 +147,30 @@ class Win32Host final : public Host {
   Transfer read_console(Handle handle, void* buffer, std::size_t size) override {
     take_break();
     const HANDLE h = system_handle(handle);
+    DWORD mode = 0;
+    const bool console = GetConsoleMode(h, &mode) != 0;
     DWORD got = 0;
     BOOL ok;
-    {
+    if (console) {
+      // Read as typed and put into the code page here, exactly: the
+      // console's own conversion would give a look-alike for a character
+      // that the code page lacks.
+      std::array<wchar_t, 128> typed{};
+      const UINT code_page = text_code_page();
+      const DWORD room = static_cast<DWORD>(code_page == CP_UTF8 ? size / 3 : size < typed.size() ? size : typed.size());
+      {
+        Waiting waiting;
+        ok = ReadConsoleW(h, typed.data(), room, &got, nullptr);
+      }
+      if (ok) got = static_cast<DWORD>(text_in_code_page({typed.data(), got}, code_page, static_cast<char*>(buffer), size));
+    } else {
       Waiting waiting;
       ok = ReadFile(h, buffer, static_cast<DWORD>(size), &got, nullptr);
     }
     const DWORD error = ok ? 0 : GetLastError();
     // A console read that Ctrl-C cut short ends empty before the break
     // handler has run: wait for it rather than read it as the end of input.
-    DWORD mode = 0;
-    if (got == 0 && GetConsoleMode(h, &mode)) {
+    if (got == 0 && console) {
       {
         Waiting waiting;
         WaitForSingleObject(break_event, 250);
@@ -243,8 +255,9 @@ class Win32Host final : public Host {
   std::uint16_t seek(Handle handle, std::uint32_t offset) override {
     take_break();
     const HANDLE h = system_handle(handle);
-    // A pipe or a device has no position to move to.
-    if (GetFileType(h) != FILE_TYPE_DISK) return device_failure(SEEK_ERROR);
+    // A pipe has no position to move to, and the system does not always say
+    // so; every other handle (a file, the null device) is asked.
+    if (GetFileType(h) == FILE_TYPE_PIPE) return device_failure(SEEK_ERROR);
     LARGE_INTEGER to{};
     to.QuadPart = offset;
     if (!SetFilePointerEx(h, to, nullptr, FILE_BEGIN)) return win32_error_code(GetLastError());
@@ -343,6 +356,16 @@ class Win32Host final : public Host {
 };
 
 }  // namespace
+
+std::size_t text_in_code_page(std::wstring_view wide, unsigned code_page, char* out, std::size_t size) {
+  if (wide.empty()) return 0;
+  // UTF-8 holds every character, and takes no flags.
+  const DWORD flags = code_page == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  const char* unheld = code_page == CP_UTF8 ? nullptr : "?";
+  const int length = WideCharToMultiByte(code_page, flags, wide.data(), static_cast<int>(wide.size()), out,
+                                         static_cast<int>(size), unheld, nullptr);
+  return length > 0 ? static_cast<std::size_t>(length) : 0;
+}
 
 std::uint16_t win32_error_code(unsigned long error, Win32Call call) {
   for (const ErrorRow& row : ERROR_TABLE) {

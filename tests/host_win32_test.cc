@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "frame/codes.h"
 
 namespace {
@@ -56,6 +58,28 @@ TEST(Win32Errors, EveryErrorHasItsDocumentedCode) {
   for (const Row& row : rows) {
     EXPECT_EQ(frame::win32_error_code(row.error), row.code) << row.error;
     EXPECT_EQ(frame::win32_error_code(row.error, frame::Win32Call::WRITE), row.write) << row.error;
+  }
+}
+
+// A name given or typed goes into the code page exactly or not at all: what
+// the code page lacks becomes '?', which no file name holds, so the name is
+// refused instead of opening a look-alike.
+TEST(Win32Names, ACharacterTheCodePageLacksNeverBecomesALookAlike) {
+  const struct {
+    const wchar_t* wide;
+    unsigned code_page;
+    std::string bytes;
+  } cases[] = {
+      {L"caf\u00e9", 437, "caf\x82"},
+      {L"\u017c\u00f3\u0142w", 437, "?\xa2?w"},  // not zólw
+      {L"\u20ac", 437, "?"},
+      {L"\u20ac", 1252, "\x80"},
+      {L"\u017c", 65001, "\xc5\xbc"},
+  };
+  for (const auto& c : cases) {
+    char out[16];
+    const std::size_t length = frame::text_in_code_page(c.wide, c.code_page, out, sizeof out);
+    EXPECT_EQ(std::string(out, length), c.bytes) << c.code_page;
   }
 }
 

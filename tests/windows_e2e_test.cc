@@ -161,6 +161,30 @@ TEST_F(WindowsBuild, ANameWithAnAccentOpensTheFileTheUserSees) {
   }
 }
 
+// The code page (437) has ó but neither ż nor ł: the name is refused with 3,
+// never turned into zólw, a file the user did not name.
+TEST_F(WindowsBuild, ANameOutsideTheCodePageIsRefusedNotMadeALookAlike) {
+  TempDir dir;
+  const std::string exact = "\xc5\xbc\xc3\xb3\xc5\x82w";  // żółw
+  const std::string look_alike = "z\xc3\xb3lw";                // zólw
+  test::write_file(dir / (exact + ".raw"), image());
+  test::write_file(dir / (look_alike + ".raw"), image());
+  const test::Outcome outcome = run_windows("bitcrop", dir, named({exact}));
+  EXPECT_EQ(outcome.status, 3) << outcome.output;
+  EXPECT_FALSE(test::exists(dir / (look_alike + ".srf")));
+  EXPECT_FALSE(test::exists(dir / (exact + ".srf")));
+}
+
+// The null device may be positioned, as on Linux: the read then finds
+// nothing (100), where a pipe cannot be positioned at all (156).
+TEST_F(WindowsBuild, TheNullDeviceAsTheFontFileIsAShortReadLikeOnLinux) {
+  TempDir dir;
+  const test::Outcome windows = run_windows("fontgrab", dir, named({"NUL"}));
+  const test::Outcome linux = test::run_tool(std::string(TOOLS_DIR) + "/fontgrab", dir.path(), named({"/dev/null"}));
+  EXPECT_EQ(windows.status, 100) << windows.output;
+  EXPECT_EQ(windows.output, linux.output);
+}
+
 TEST_F(WindowsBuild, PictureToolsWriteTheirBytesUnchanged) {
   TempDir dir;
   test::write_file(dir / "FONT.BIN", font().substr(18, 4096));

@@ -7,6 +7,15 @@
         .section .text.start, "ax", @progbits
         .globl  _start
 _start:
+        // DOS loaded the file into a block that may be shorter than code,
+        // data and stack need: the prefix's word at 2 names the segment just
+        // past it. Nothing beyond the loaded file is touched before it was
+        // checked, and DOS's own stack for the program lies inside the block.
+        movw    %cs, %ax
+        movw    2, %dx
+        subw    %ax, %dx
+        cmpw    $__program_paragraphs, %dx
+        jb      no_room
         // The frame's own 16384-byte stack above the data; the upper half of
         // ESP must be 0, as the compiled code addresses the stack through it.
         movl    $__stack_top, %esp
@@ -37,6 +46,25 @@ _start:
         // main ends the process itself; this is only for a broken host.
         movw    $0x4CFF, %ax
         int     $0x21
+
+        // No room for the program's own memory: the run ends as allocate ends
+        // it, with 203 and the error line, written as the frame writes it (a
+        // character at a time, function 06h). The location is no check's: the
+        // run has not started.
+no_room:
+        movw    $no_room_line, %si
+        cld
+3:      lodsb
+        testb   %al, %al
+        jz      4f
+        movb    %al, %dl
+        movb    $0x06, %ah
+        int     $0x21
+        jmp     3b
+4:      movw    $0x4CCB, %ax
+        int     $0x21
+no_room_line:
+        .asciz  "Runtime error 203 at 0000:0000.\r\n"
 
         .text
         // Interrupt 23h, Ctrl-C or Ctrl-Break seen by DOS during one of its

@@ -69,7 +69,17 @@ void call_dos(Dos& r) {
 // handler answered becomes the device's own code.
 std::uint16_t device_call(Dos& r) {
   dos_device_error = 0;
-  call_dos(r);
+#ifdef FRAME_DOS_TEST_DEVICE_ERROR
+  // The test build: drive not ready inside every open, as DOS reports it:
+  // the frame's critical-error handler is called and answers "fail", and the
+  // service returns with the error that says so, for the translation below.
+  if ((r.ax >> 8) == 0x3D) {
+    asm volatile("int $0x24" : : "a"(0x1A00u), "D"(static_cast<std::uint16_t>(DRIVE_NOT_READY)) : "memory");
+    r.failed = true;
+    r.ax = FAIL_ON_CRITICAL_ERROR;
+  } else
+#endif
+    call_dos(r);
   if (!r.failed) return NO_FAILURE;
   if (r.ax == FAIL_ON_CRITICAL_ERROR && (dos_device_error & 0x8000u) != 0) {
     return device_failure(static_cast<std::uint8_t>(dos_device_error & 0xFFu));
@@ -152,23 +162,22 @@ class DosHost final : public Host {
   Opened open(std::string_view name, std::uint8_t access) override {
     if (!as_asciiz(name)) return {FILE_NOT_FOUND, -1};
     Dos r{.ax = static_cast<std::uint16_t>(0x3D00 | access), .dx = offset_of(path_.data())};
-#ifdef FRAME_DOS_TEST_DEVICE_ERROR
-    // The test build: drive not ready, as DOS reports it from inside 3Dh,
-    // which then fails with "fail on critical error".
-    dos_device_error = 0;
-    asm volatile("int $0x24" : : "a"(0x1A00u), "D"(2u) : "memory");
-    r.failed = true;
-    r.ax = FAIL_ON_CRITICAL_ERROR;
-    if ((dos_device_error & 0x8000u) != 0) return {device_failure(dos_device_error & 0xFFu), -1};
-#endif
     const std::uint16_t code = device_call(r);
     if (code != NO_FAILURE) return {code, -1};
-    return {NO_FAILURE, r.ax};
+    return {NO_FAILURE, r.ax, canonical_identity(opened_)};
   }
 
-  Opened create(std::string_view name, const FileIdentity*) override {
-    // DOS cannot tell two names of one file apart: it has no links.
+  Opened create(std::string_view name, const FileIdentity* keep_apart) override {
     if (!as_asciiz(name)) return {PATH_NOT_FOUND, -1};
+    // DOS has no links, but it forms 8.3 names by cutting, and versions
+    // differ in what a second dot becomes: two names that DOS resolves to one
+    // file are one file, and it must keep every byte.
+    std::array<char, CANONICAL_SIZE> created{};
+    const FileIdentity identity = canonical_identity(created);
+    if (keep_apart != nullptr && identity.known() && identity == *keep_apart &&
+        std::string_view(created.data()) == std::string_view(opened_.data())) {
+      return {SAME_INPUT_AND_OUTPUT, -1};
+    }
     Dos r{.ax = 0x3C00, .cx = 0, .dx = offset_of(path_.data())};
     const std::uint16_t code = device_call(r);
     if (code != NO_FAILURE) return {code, -1};
@@ -219,6 +228,34 @@ class DosHost final : public Host {
   }
 
  private:
+  // Function 60h's answer: a full name of at most 128 characters.
+  static constexpr std::size_t CANONICAL_SIZE = 128;
+
+  // The name in path_ as DOS resolves it (function 60h: drive, folders, the
+  // 8.3 name as DOS forms it), into out; its identity is a hash of it, and
+  // unknown when DOS cannot resolve the name.
+  FileIdentity canonical_identity(std::array<char, CANONICAL_SIZE>& out) {
+    std::uint16_t ax = 0x6000;
+    std::uint16_t carry = 0;
+    asm volatile(
+        "int $0x21\n\t"
+        "sbbw %%bx, %%bx"
+        : "+a"(ax), "=b"(carry)
+        : "S"(offset_of(path_.data())), "D"(offset_of(out.data()))
+        : "memory", "cc");
+    if (carry != 0) {
+      out[0] = '\0';
+      return {};
+    }
+    // FNV-1a: the full names decide in the end, the hash only spares a
+    // comparison where the identities already differ.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (std::size_t i = 0; i < out.size() && out[i] != '\0'; ++i) {
+      hash = (hash ^ static_cast<unsigned char>(out[i])) * 1099511628211ull;
+    }
+    return {1, hash | 1};
+  }
+
   struct Vector {
     std::uint16_t segment;  // 0: the program's own
     std::uint16_t offset;
@@ -257,6 +294,8 @@ class DosHost final : public Host {
   std::array<std::string_view, 64> arguments_{};
   std::size_t count_ = 0;
   std::array<char, TEXT_MAX + 1> path_{};
+  // The resolved name of the last file opened, the input.
+  std::array<char, CANONICAL_SIZE> opened_{};
   Vector saved_break_{};
   Vector saved_critical_{};
 };

@@ -197,4 +197,64 @@ TEST_F(DosBuild, TheBreakAndCriticalErrorHandlersEndTheRunAsOnTheOriginalSystem)
   EXPECT_NE(::stat((root / "C02/PIC.SRF").c_str(), &info), 0);
 }
 
+// With too little memory for code, data and stack (LOADFIX leaves about
+// 27 KB of DOSBox's 632 KB), the start-up ends with 203 before it uses any
+// of it, and DOS's memory chain stays whole: MEM gives what it gave before.
+// DOSBox's LOADFIX hands the program no command tail, so the name would be
+// asked for.
+TEST_F(DosBuild, TooLittleMemoryEndsWith203AndLeavesDosMemoryWhole) {
+  TempDir root;
+  const std::vector<std::pair<std::string, std::string>> commands = {
+      {"C01", "MEM"},
+      {"C02", "LOADFIX -605 ..\\BITCROP.COM"},
+      {"C03", "LOADFIX -604 ..\\FONTGRAB.COM"},
+      {"C04", "MEM"},
+  };
+  for (const auto& [folder, command] : commands) {
+    ::mkdir((root / folder).c_str(), 0777);
+    test::write_file(root / folder + "/IN.TXT", "PIC\r\n");
+  }
+  for (const char* program : {"BITCROP.COM", "FONTGRAB.COM"}) {
+    test::write_file(root / program, test::read_file(tools_ + "/" + program));
+  }
+  run_in_dosbox(root, commands);
+  EXPECT_EQ(test::read_file(root / "C02/OUT.TXT"),
+            "605 kb allocated.\r\nRuntime error 203 at 0000:0000.\r\n605 kb freed.\r\n");
+  EXPECT_EQ(test::read_file(root / "C03/OUT.TXT"),
+            "604 kb allocated.\r\nRuntime error 203 at 0000:0000.\r\n604 kb freed.\r\n");
+  EXPECT_NE(test::read_file(root / "C01/OUT.TXT"), "");
+  EXPECT_EQ(test::read_file(root / "C04/OUT.TXT"), test::read_file(root / "C01/OUT.TXT"));
+}
+
+// DOS forms 8.3 names by cutting: ABCDEFGHIJKL names ABCDEFGH.RAW and
+// ABCDEFGH.SRF. A second dot (PIC.RAW gives PIC.RAW.raw and PIC.RAW.srf) is
+// refused by DOSBox as a missing file; a DOS that cut it to PIC.RAW for both
+// would meet the check of the resolved names (function 60h), which refuses
+// the output with 104 before it is created.
+TEST_F(DosBuild, EightThreeNamesAreCutAndTheImageIsNeverItsOwnOutput) {
+  TempDir root;
+  const std::vector<std::pair<std::string, std::string>> commands = {
+      {"C01", "..\\BITCROP.COM ABCDEFGHIJKL"},
+      {"C02", "..\\BITCROP.COM PIC.RAW"},
+  };
+  for (const auto& [folder, command] : commands) {
+    ::mkdir((root / folder).c_str(), 0777);
+    test::write_file(root / folder + "/IN.TXT", "");
+  }
+  test::write_file(root / "C01/ABCDEFGH.RAW", image());
+  test::write_file(root / "C02/PIC.RAW", image());
+  test::write_file(root / "BITCROP.COM", test::read_file(tools_ + "/BITCROP.COM"));
+  run_in_dosbox(root, commands);
+
+  TempDir linux_dir;
+  test::write_file(linux_dir / "ABCDEFGH.raw", image());
+  Launch launch;
+  launch.arguments = {"ABCDEFGH"};
+  ASSERT_EQ(test::run_tool(std::string(TOOLS_DIR) + "/bitcrop", linux_dir.path(), launch).status, 0);
+  EXPECT_EQ(status_of(root / "C01/ST.TXT"), 0);
+  EXPECT_TRUE(test::read_file(root / "C01/ABCDEFGH.SRF") == test::read_file(linux_dir / "ABCDEFGH.srf"));
+  EXPECT_NE(status_of(root / "C02/ST.TXT"), 0);
+  EXPECT_TRUE(test::read_file(root / "C02/PIC.RAW") == image()) << "the image was written";
+}
+
 }  // namespace

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -334,6 +336,8 @@ TEST(FontFormats, ABdfFontIsNamedByTheOptionOrElseByTheFileAndNeverBreaksALine) 
   TempDir dir;
   const std::string glyphs = random_bytes(4096, 17);
   test::write_file(dir / "my font.v2.bin", glyphs);
+  ::mkdir((dir / "sub.d").c_str(), 0777);
+  test::write_file(dir / "sub.d/my font.v2.bin", glyphs);
   struct {
     std::vector<std::string> arguments;
     std::string input;
@@ -343,6 +347,8 @@ TEST(FontFormats, ABdfFontIsNamedByTheOptionOrElseByTheFileAndNeverBreaksALine) 
       {{"--name=Thin", "my font.v2.bin"}, "", "\nFONT Thin\n"},
       {{"my font.v2.bin"}, "", "\nFONT my_font.v2\n"},
       {{}, glyphs, "\nFONT font\n"},
+      // Only the last part of a name with folders.
+      {{"sub.d/my font.v2.bin"}, "", "\nFONT my_font.v2\n"},
   };
   for (const auto& c : cases) {
     const test::Outcome outcome = run(FONTTOBDF_PATH, dir, c.arguments, c.input);
@@ -353,6 +359,57 @@ TEST(FontFormats, ABdfFontIsNamedByTheOptionOrElseByTheFileAndNeverBreaksALine) 
   EXPECT_EQ(broken.status, 1);
   EXPECT_EQ(broken.output, "");
   EXPECT_EQ(broken.errors, "fonttobdf: a font name is printable ASCII without blanks (see --help)\n");
+}
+
+// The header as written, line by line: readers that recompute the bounding
+// box from the glyphs would hide a wrong one, such as an offset of +4.
+TEST(FontFormats, ABdfFontsHeaderAndFirstGlyphAreAsWritten) {
+  TempDir dir;
+  std::string glyphs(4096, '\0');
+  for (std::size_t row = 0; row < 16; ++row) glyphs[row] = static_cast<char>(row * 17);
+  test::write_file(dir / "thin.bin", glyphs);
+  const test::Outcome outcome = run(FONTTOBDF_PATH, dir, {"thin.bin"});
+  ASSERT_EQ(outcome.status, 0);
+  const std::string head =
+      "STARTFONT 2.1\nFONT thin\nSIZE 16 75 75\nFONTBOUNDINGBOX 8 16 0 -4\nSTARTPROPERTIES 5\n"
+      "FONT_ASCENT 12\nFONT_DESCENT 4\nPIXEL_SIZE 16\nSPACING \"C\"\nDEFAULT_CHAR 0\nENDPROPERTIES\nCHARS 256\n"
+      "STARTCHAR char0\nENCODING 0\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 16 0 -4\nBITMAP\n"
+      "00\n11\n22\n33\n44\n55\n66\n77\n88\n99\nAA\nBB\nCC\nDD\nEE\nFF\nENDCHAR\nSTARTCHAR char1\n";
+  EXPECT_EQ(outcome.output.substr(0, head.size()), head);
+}
+
+// "--" ends the options of every tool: a file whose name starts with a dash
+// is read, as standard input would be.
+TEST(Pictures, TwoDashesEndTheOptionsOfEveryTool) {
+  TempDir dir;
+  const std::string srf = random_bytes(1700, 3);
+  const std::string glyphs = random_bytes(4096, 5);
+  const std::string window = run(SRFTOPBM_PATH, dir, {}, srf).output;
+  const std::string sheet = run(FONTTOPBM_PATH, dir, {}, glyphs).output;
+  const struct {
+    const char* program;
+    std::string bytes;
+    std::vector<std::string> options = {};
+  } cases[] = {
+      {SRFTOPBM_PATH, srf},    {FONTTOPBM_PATH, glyphs}, {PBMTOSRF_PATH, window},
+      {PBMTOFONT_PATH, sheet}, {FONTTOPSF_PATH, glyphs},
+      // Named as from standard input, since the font is otherwise named after its file.
+      {FONTTOBDF_PATH, glyphs, {"-n", "font"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    test::write_file(dir / "-x", c.bytes);
+    const test::Outcome from_stdin = run(c.program, dir, c.options, c.bytes);
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"--", "-x"});
+    const test::Outcome named = run(c.program, dir, arguments);
+    EXPECT_EQ(named.status, 0) << named.errors;
+    EXPECT_TRUE(named.output == from_stdin.output);
+  }
+  const test::Outcome no_name = run(FONTTOBDF_PATH, dir, {"-n"}, glyphs);
+  EXPECT_EQ(no_name.status, 1);
+  EXPECT_EQ(no_name.output, "");
+  EXPECT_NE(no_name.errors.rfind("fonttobdf: ", 0), std::string::npos) << no_name.errors;
 }
 
 }  // namespace

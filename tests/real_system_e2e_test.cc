@@ -317,4 +317,56 @@ TEST(NamesIgnoringCase, AnInputCopiedOffDosMediaIsFoundUnderItsUpperCaseName) {
   EXPECT_EQ(test::read_file(dir / "FONT.BIN"), font().substr(18, 4096));
 }
 
+// A name found ignoring case meets every check an exact name meets.
+TEST(NamesIgnoringCase, ANameFoundSoGoesThroughEveryCheck) {
+  {
+    SCOPED_TRACE("a FIFO ends where its writer ends");
+    TempDir dir;
+    FifoPeer writer(dir / "TITLE.RAW", FifoPeer::Role::WRITER, std::string(1000, '\0'));
+    const test::Outcome outcome = test::run_tool(BITCROP_PATH, dir.path(), named("title"));
+    EXPECT_TRUE(writer.finish());
+    EXPECT_EQ(outcome.status, 100);
+    EXPECT_FALSE(test::exists(dir / "title.srf"));
+  }
+  {
+    SCOPED_TRACE("an output that is a hard link of the image found");
+    TempDir dir;
+    test::write_file(dir / "TITLE.RAW", image());
+    ASSERT_EQ(::link((dir / "TITLE.RAW").c_str(), (dir / "title.srf").c_str()), 0);
+    const test::Outcome outcome = test::run_tool(BITCROP_PATH, dir.path(), named("title"));
+    EXPECT_EQ(outcome.status, 104);
+    EXPECT_TRUE(test::read_file(dir / "TITLE.RAW") == image()) << "the image was written";
+  }
+  {
+    SCOPED_TRACE("every letter from A to Z");
+    TempDir dir;
+    test::write_file(dir / "ABCDEFGHIJKLMNOPQRSTUVWXYZ.RAW", image());
+    const test::Outcome outcome = test::run_tool(BITCROP_PATH, dir.path(), named("abcdefghijklmnopqrstuvwxyz"));
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_TRUE(test::read_file(dir / "abcdefghijklmnopqrstuvwxyz.srf") == bitmap());
+  }
+}
+
+// A file is its device and its inode together: a link to a file on another
+// file system whose inode number equals the input's is another file. Two
+// fresh tmpfs give their first files the same numbers.
+TEST(Links, AnOutputOnAnotherFileSystemWithTheInputsInodeNumberConverts) {
+  if (!read_only_mounts_possible()) GTEST_SKIP() << "needs root and unshare -m for two tmpfs of its own";
+  TempDir dir;
+  ::mkdir((dir / "a").c_str(), 0777);
+  ::mkdir((dir / "b").c_str(), 0777);
+  test::write_file(dir / "image", image());
+  Launch launch;
+  launch.arguments = {"-m", "sh", "-c",
+                      "mount -t tmpfs none a && mount -t tmpfs none b && cp image a/p.raw && : > b/other && "
+                      "[ \"$(stat -c %i a/p.raw)\" = \"$(stat -c %i b/other)\" ] || exit 90; "
+                      "ln -s ../b/other a/p.srf && cd a && \"$0\" p; status=$?; cd ..; "
+                      "cmp -s b/other a/p.srf && [ \"$(wc -c < b/other)\" = 1700 ] || exit 91; exit $status",
+                      BITCROP_PATH};
+  const test::Outcome outcome = test::run_tool("/usr/bin/unshare", dir.path(), launch);
+  if (outcome.status == 90) GTEST_SKIP() << "the two tmpfs gave their files different inode numbers here";
+  EXPECT_EQ(outcome.status, 0) << outcome.errors;
+  EXPECT_EQ(outcome.output, BITCROP_HEADER);
+}
+
 }  // namespace

@@ -303,18 +303,26 @@ class PosixHost final : public Host {
     take_break();
     Path path{};
     if (!c_name(name, path)) return failed(posix_error_code(NAME_WITH_NUL, PosixCall::CREATE, name));
+    // Most outputs are new. A file made here and now is neither the input
+    // nor a FIFO, so it needs no further look.
+    int handle = waited([&] { return ::open(path.data(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+    if (handle >= 0) return {NO_FAILURE, handle};
+    if (errno != EEXIST) return failed(posix_error_code(errno, PosixCall::CREATE, name));
     // A FIFO is written as a shell writes into one: opened for writing only,
     // it waits for its reader instead of swallowing the bytes into a pipe
     // that nobody reads.
     struct stat info{};
     const bool fifo = waited([&] { return ::stat(path.data(), &info); }) == 0 && S_ISFIFO(info.st_mode);
-    const int flags = fifo ? O_WRONLY : O_RDWR | O_CREAT;
-    const int handle = waited([&] { return ::open(path.data(), flags | O_CLOEXEC, 0666); });
+    // Told apart from the input on the file actually opened, and emptied
+    // only after that, so that a link made to the input in the meantime
+    // still keeps every byte.
+    const bool apart = keep_apart != nullptr;
+    const int flags = fifo ? O_WRONLY : apart ? O_RDWR | O_CREAT : O_RDWR | O_CREAT | O_TRUNC;
+    handle = waited([&] { return ::open(path.data(), flags | O_CLOEXEC, 0666); });
     if (handle < 0) return failed(posix_error_code(errno, PosixCall::CREATE, name));
-    // Compared on the file actually opened, and emptied only after that, so
-    // that a link made to the input in the meantime still keeps every byte.
+    if (!apart) return {NO_FAILURE, handle};
     if (::fstat(handle, &info) != 0) info = {};
-    if (keep_apart != nullptr && identity_of(info) == *keep_apart) {
+    if (identity_of(info) == *keep_apart) {
       ::close(handle);
       return failed(SAME_INPUT_AND_OUTPUT);
     }

@@ -142,16 +142,16 @@ TEST_F(InTime, AFileRenamedOverTheInputAfterTheLookIsStillKeptApartFromTheOutput
   EXPECT_TRUE(test::read_file(dir / "p.raw") == image(2)) << "the image read was changed";
 }
 
-// A hard link from the output's name to the input, made after the tool looked
-// at the output's name and before it created the file: nothing may be
-// emptied before the comparison.
+// A hard link from the output's name to the input, made just before the tool
+// creates the output (it is held 2 s on its way into the open): nothing may
+// be emptied before the comparison.
 TEST_F(InTime, ALinkToTheInputMadeAfterTheLookAtTheOutputLeavesTheInputWhole) {
   test::write_file(dir / "p.raw", image());
   std::thread other([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ::link((dir / "p.raw").c_str(), (dir / "p.srf").c_str());
   });
-  const test::Outcome outcome = traced(BITCROP_PATH, dir, named("p"), "newfstatat", "delay_exit=2000000", "p.srf");
+  const test::Outcome outcome = traced(BITCROP_PATH, dir, named("p"), "openat", "delay_enter=2000000", "p.srf");
   other.join();
   EXPECT_EQ(outcome.status, 104) << outcome.errors;
   EXPECT_TRUE(test::read_file(dir / "p.raw") == image()) << "the input was changed";

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "frame/codes.h"
+#include "frame/command_tail.h"
 #include "frame/host.h"
 #include "frame/text.h"
 
@@ -113,20 +114,7 @@ namespace {
 
 class DosHost final : public Host {
  public:
-  DosHost() {
-    // The command tail that DOS put into the program segment prefix: a length
-    // byte at 80h and the characters after it. An argument is a longest run
-    // of characters above the blank.
-    const auto* tail = reinterpret_cast<const char*>(0x81);
-    const std::size_t length = *reinterpret_cast<const unsigned char*>(0x80);
-    std::size_t i = 0;
-    while (i < length && length <= 127) {
-      while (i < length && static_cast<unsigned char>(tail[i]) <= ' ') ++i;
-      const std::size_t start = i;
-      while (i < length && static_cast<unsigned char>(tail[i]) > ' ') ++i;
-      if (i > start) arguments_[count_++] = std::string_view(tail + start, i - start);
-    }
-  }
+  DosHost() : count_(split_command_tail(command_tail(), arguments_)) {}
 
   std::size_t argument_count() override { return count_; }
   std::string_view argument(std::size_t index) override { return arguments_[index]; }
@@ -228,6 +216,13 @@ class DosHost final : public Host {
   }
 
  private:
+  // The command tail that DOS put into the program segment prefix: a length
+  // byte at 80h and at most 127 characters after it.
+  static std::string_view command_tail() {
+    const std::size_t length = *reinterpret_cast<const unsigned char*>(0x80);
+    return {reinterpret_cast<const char*>(0x81), length <= 127 ? length : 0};
+  }
+
   // Function 60h's answer: a full name of at most 128 characters.
   static constexpr std::size_t CANONICAL_SIZE = 128;
 

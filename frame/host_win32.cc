@@ -11,6 +11,7 @@
 #include "frame/host_win32.h"
 
 #include "frame/codes.h"
+#include "frame/command_tail.h"
 #include "frame/host.h"
 #include "frame/text.h"
 
@@ -122,17 +123,7 @@ std::string_view command_tail(std::array<char, 4 * 32768>& buffer) {
 
 class Win32Host final : public Host {
  public:
-  Win32Host() {
-    // An argument is a longest run of characters above the blank.
-    const std::string_view tail = command_tail(tail_);
-    std::size_t i = 0;
-    while (i < tail.size() && argument_count_ < arguments_.size()) {
-      while (i < tail.size() && static_cast<unsigned char>(tail[i]) <= ' ') ++i;
-      const std::size_t start = i;
-      while (i < tail.size() && static_cast<unsigned char>(tail[i]) > ' ') ++i;
-      if (i > start) arguments_[argument_count_++] = tail.substr(start, i - start);
-    }
-  }
+  Win32Host() : argument_count_(split_command_tail(command_tail(tail_), arguments_)) {}
 
   std::size_t argument_count() override { return argument_count_; }
   std::string_view argument(std::size_t index) override { return arguments_[index]; }

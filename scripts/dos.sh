@@ -14,7 +14,7 @@ bash scripts/deps.sh dos
 flags=(-m16 -march=i386 -std=c++20 -Os -ffreestanding -fno-exceptions -fno-rtti -nostdlib -fno-pic -fno-pie
   -fno-threadsafe-statics -fno-asynchronous-unwind-tables -fno-stack-protector -ffunction-sections
   -Wall -Wextra -Wpedantic -Wshadow -Werror -DFRAME_HOST_DOS -I.)
-frame=(frame/bytefile.cc frame/console.cc frame/failure.cc frame/host.cc frame/dos_runtime.cc)
+frame=(frame/bytefile.cc frame/console.cc frame/failure.cc frame/host.cc frame/command_tail.cc frame/dos_runtime.cc)
 
 # Compiles the sources into objects in $1 with the extra flags after --.
 compile() {
@@ -41,7 +41,7 @@ build() {
     fontgrab/extract_font.cc
   # Both tools have a main.cc: fontgrab's goes into a folder of its own.
   compile "$obj/fontgrab" -- fontgrab/main.cc
-  local common=("$obj"/{bytefile,console,failure,host,dos_runtime,host_dos,dos_start}.o)
+  local common=("$obj"/{bytefile,console,failure,host,command_tail,dos_runtime,host_dos,dos_start}.o)
   link "$dir/BITCROP.COM" "${common[@]}" "$obj"/{convert_screen,main}.o
   link "$dir/FONTGRAB.COM" "${common[@]}" "$obj/extract_font.o" "$obj/fontgrab/main.o"
   # Test builds that raise the break and the critical error themselves, which

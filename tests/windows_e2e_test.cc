@@ -161,6 +161,30 @@ TEST_F(WindowsBuild, ANameWithAnAccentOpensTheFileTheUserSees) {
   }
 }
 
+// The command tail is split by the original rule, whoever started the tool:
+// cmd passes the program's name unquoted, and quotes are characters, so
+// "my pic" is two arguments and the prompt is shown.
+TEST_F(WindowsBuild, TheCommandTailIsSplitByTheOriginalRule) {
+  {
+    SCOPED_TRACE("started through cmd /c, the name unquoted");
+    TempDir dir;
+    test::write_file(dir / "pic.raw", image());
+    std::string exe = "Z:" + std::string(windows_tools()) + "/bitcrop.exe";
+    for (char& c : exe) c = c == '/' ? '\\' : c;
+    const test::Outcome outcome = test::run_tool(WINE_PATH, dir.path(), named({"cmd", "/c", exe, "pic"}));
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_EQ(test::read_file(dir / "pic.srf").size(), 1700u);
+  }
+  {
+    SCOPED_TRACE("an argument in quotes with a blank is two");
+    TempDir dir;
+    test::write_file(dir / "pic.raw", image());
+    const test::Outcome outcome = run_windows("bitcrop", dir, named({"my pic"}, "pic\r\n"));
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.output, test::BITCROP_HEADER + test::BITCROP_PROMPT);
+  }
+}
+
 // The code page (437) has ó but neither ż nor ł: the name is refused with 3,
 // never turned into zólw, a file the user did not name.
 TEST_F(WindowsBuild, ANameOutsideTheCodePageIsRefusedNotMadeALookAlike) {

@@ -1,0 +1,18 @@
+#include "frame/command_tail.h"
+
+namespace frame {
+
+std::size_t split_command_tail(std::string_view tail, std::span<std::string_view> arguments) {
+  const auto separates = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  std::size_t count = 0;
+  std::size_t i = 0;
+  while (i < tail.size() && count < arguments.size()) {
+    while (i < tail.size() && separates(tail[i])) ++i;
+    const std::size_t start = i;
+    while (i < tail.size() && !separates(tail[i])) ++i;
+    if (i > start) arguments[count++] = tail.substr(start, i - start);
+  }
+  return count;
+}
+
+}  // namespace frame

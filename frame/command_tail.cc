@@ -10,7 +10,8 @@ std::size_t split_command_tail(std::string_view tail, std::span<std::string_view
     while (i < tail.size() && separates(tail[i])) ++i;
     const std::size_t start = i;
     while (i < tail.size() && !separates(tail[i])) ++i;
-    if (i > start) arguments[count++] = tail.substr(start, i - start);
+    // Not substr, which would bring in an exception that cannot happen here.
+    if (i > start) arguments[count++] = std::string_view(tail.data() + start, i - start);
   }
   return count;
 }

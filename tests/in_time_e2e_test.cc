@@ -102,6 +102,10 @@ TEST_F(InTime, ABreakJustBeforeAWaitEndsTheRunWith255) {
 // A pager that never pages: the write-out of the console text at the end
 // waits for room, and a break must end that wait with 255, no error line.
 TEST_F(InTime, ABreakWhileTheEndsWriteOutWaitsForRoomEndsTheRunWith255) {
+  if (!TOOLS_ARE_STATIC) {
+    GTEST_SKIP() << "a dynamic tool's runtime (the sanitizers') makes writes of its own, so the write to "
+                    "standard output has no fixed number here";
+  }
   struct {
     const char* why;
     std::string argument;

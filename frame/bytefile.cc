@@ -1,5 +1,8 @@
 #include "frame/bytefile.h"
 
+#include <array>
+
+#include "frame/console.h"
 #include "frame/failure.h"
 
 namespace frame {
@@ -7,8 +10,6 @@ namespace frame {
 std::uint8_t file_mode = 2;
 
 namespace {
-
-bool is_standard_handle(Handle handle) { return handle >= STANDARD_INPUT && handle <= STANDARD_ERROR; }
 
 // Shared by open_existing and create_file; returns false when the steps stop.
 bool prepare_open(ByteFile& file) {
@@ -20,11 +21,12 @@ bool prepare_open(ByteFile& file) {
   return true;
 }
 
-void finish_open(ByteFile& file, const Opened& opened, std::uint16_t record_size) {
+void finish_open(ByteFile& file, const Opened& opened, std::uint16_t record_size, bool standard = false) {
   if (opened.code != NO_FAILURE) {
     io_result = opened.code;
     return;
   }
+  file.standard = standard;
   file.handle = opened.handle;
   file.identity = opened.identity;
   file.state = FileState::OPEN;
@@ -60,25 +62,40 @@ void bind_file(ByteFile& file, std::string_view name) {
   file.state = FileState::CLOSED;
   file.name = Text(name);
   file.identity = {};
+  file.standard = false;
 }
 
 void open_existing(ByteFile& file, std::uint16_t record_size) {
   if (!prepare_open(file)) return;
   if (file.name.size() == 0) {
-    finish_open(file, {NO_FAILURE, STANDARD_INPUT}, record_size);
+    finish_open(file, {NO_FAILURE, STANDARD_INPUT}, record_size, true);
     return;
   }
-  finish_open(file, host().open(file.name, file_mode), record_size);
+  const Opened opened = host().open(file.name, file_mode);
+  // Console text gathered for standard output is written at the end, from
+  // its start: into the input, it would overwrite what the run read.
+  if (opened.code == NO_FAILURE && opened.identity.known() && opened.identity == standard_output_identity()) {
+    host().close(opened.handle);
+    stop_console_output();
+    io_result = SAME_INPUT_AND_OUTPUT;
+    return;
+  }
+  finish_open(file, opened, record_size);
 }
 
 void create_file(ByteFile& file, std::uint16_t record_size, const ByteFile* keep_apart) {
   if (!prepare_open(file)) return;
   if (file.name.size() == 0) {
-    finish_open(file, {NO_FAILURE, STANDARD_OUTPUT}, record_size);
+    finish_open(file, {NO_FAILURE, STANDARD_OUTPUT}, record_size, true);
     return;
   }
-  const bool apart = keep_apart != nullptr && keep_apart->identity.known();
-  finish_open(file, host().create(file.name, apart ? &keep_apart->identity : nullptr), record_size);
+  // Never the input under another name, nor the file that standard output is
+  // open on: the console text would end up inside the output.
+  std::array<FileIdentity, 2> apart{};
+  std::size_t count = 0;
+  if (keep_apart != nullptr && keep_apart->identity.known()) apart[count++] = keep_apart->identity;
+  if (standard_output_identity().known()) apart[count++] = standard_output_identity();
+  finish_open(file, host().create(file.name, std::span(apart).first(count)), record_size);
 }
 
 void seek_file(ByteFile& file, std::int32_t position) {
@@ -98,7 +115,7 @@ void write_exact(ByteFile& file, const void* buffer, std::uint16_t count) {
 
 void close_file(ByteFile& file) {
   if (!require_open(file)) return;
-  if (!is_standard_handle(file.handle)) {
+  if (!file.standard) {
     const std::uint16_t code = host().close(file.handle);
     if (code != NO_FAILURE) io_result = code;
   }

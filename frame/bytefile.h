@@ -16,6 +16,11 @@ enum class FileState : std::uint8_t { NEVER_BOUND, CLOSED, OPEN };
 struct ByteFile {
   Handle handle = 0;
   FileState state = FileState::NEVER_BOUND;
+  // The handle is a standard one that the process was handed (the empty
+  // name), not one the run opened: it is never closed. Decided by how the
+  // handle came, not by its number, since a file opened while a standard
+  // handle was closed gets that handle's number.
+  bool standard = false;
   std::uint16_t record_size = 0;
   // Holds every name a caller can form (TEXT_MAX), so none is cut to another.
   Text name;
@@ -31,13 +36,16 @@ extern std::uint8_t file_mode;
 void bind_file(ByteFile& file, std::string_view name);
 
 // Open at position 0 with access file_mode; an empty name is standard input.
-// Failure: the host's code (FILE_NEVER_BOUND if never bound), file closed.
+// Failure: the host's code (FILE_NEVER_BOUND if never bound,
+// SAME_INPUT_AND_OUTPUT when the file is the one standard output is open on,
+// which then gets nothing more), file closed.
 void open_existing(ByteFile& file, std::uint16_t record_size);
 
 // Created, or emptied, and open for reading and writing; an empty name is
 // standard output. Failure: the host's code (FILE_NEVER_BOUND if never bound,
 // SAME_INPUT_AND_OUTPUT when the name reaches the file that keep_apart was
-// last opened on), an existing file untouched, file closed.
+// last opened on, or the file standard output is open on), an existing file
+// untouched, file closed.
 void create_file(ByteFile& file, std::uint16_t record_size, const ByteFile* keep_apart = nullptr);
 
 // The next transfer starts at position records. A position past the end is no
@@ -53,7 +61,8 @@ void read_exact(ByteFile& file, void* buffer, std::uint16_t count);
 void write_exact(ByteFile& file, const void* buffer, std::uint16_t count);
 
 // Closed afterwards, also when the host fails. Failure: FILE_NOT_OPEN (file
-// unchanged) or the host's code. Standard handles stay open.
+// unchanged) or the host's code. A standard handle taken for the empty name
+// stays open.
 void close_file(ByteFile& file);
 
 }  // namespace frame

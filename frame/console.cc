@@ -24,17 +24,24 @@ struct ConsoleStream {
   // Input only: the current line met the end of input, so nothing more is
   // asked for it; at a terminal another read would wait for a second Ctrl-D.
   bool input_ended = false;
+  // Input only: the last line ended at a carriage return that was the last
+  // byte read, so a line feed that comes next still belongs to that line
+  // end. Waiting for it would hold a terminal that sends a lone carriage
+  // return until the next key.
+  bool line_feed_may_follow = false;
 };
 
 ConsoleStream standard_input;
 ConsoleStream standard_output;
+FileIdentity output_identity;
+bool output_stopped = false;
 
 // The bytes count as gone before the host answers, so a break that ends the
 // run during the write cannot make the end sequence write them again.
 void write_out(ConsoleStream& stream) {
   const std::uint16_t waiting = stream.buffer_pos;
   stream.buffer_pos = 0;
-  if (waiting == 0) return;
+  if (waiting == 0 || output_stopped) return;
   const Transfer done = host().write(stream.handle, stream.buffer.data(), waiting);
   if (done.code != NO_FAILURE) {
     io_result = done.code;
@@ -101,6 +108,11 @@ Text read_line() {
   if (io_result != NO_FAILURE) return line;
   ConsoleStream& in = standard_input;
   in.input_ended = false;
+  if (in.line_feed_may_follow) {
+    in.line_feed_may_follow = false;
+    if (next_char(in) == LINE_FEED) take_char(in);
+    if (io_result != NO_FAILURE) return line;
+  }
 
   while (!line.full()) {
     const int c = next_char(in);
@@ -115,7 +127,13 @@ Text read_line() {
     if (c < 0 || c == END_OF_FILE_MARK) break;
     take_char(in);
     if (c == CARRIAGE_RETURN) {
-      if (next_char(in) == LINE_FEED) take_char(in);
+      // The line has ended: a line feed is looked at only if it came in the
+      // same read.
+      if (in.buffer_pos == in.buffer_end) {
+        in.line_feed_may_follow = true;
+      } else if (next_char(in) == LINE_FEED) {
+        take_char(in);
+      }
       break;
     }
   }
@@ -146,11 +164,24 @@ void open_console() {
   standard_input.handle = STANDARD_INPUT;
   standard_output = ConsoleStream{};
   standard_output.handle = STANDARD_OUTPUT;
-  standard_output.flush_each = host().is_character_device(STANDARD_OUTPUT);
+  const HandleKind output = host().look_at(STANDARD_OUTPUT);
+  standard_output.flush_each = output.character_device;
+  output_identity = output.identity;
+  output_stopped = false;
 }
+
+FileIdentity standard_output_identity() { return output_identity; }
+
+void stop_console_output() {
+  output_stopped = true;
+  standard_output.buffer_pos = 0;
+}
+
+bool console_output_stopped() { return output_stopped; }
 
 void close_console() {
   standard_input.buffer_pos = 0;
+  standard_input.line_feed_may_follow = false;
   standard_input.buffer_end = 0;
   const std::uint16_t pending = io_result;
   write_out(standard_output);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "frame/host.h"
 #include "frame/text.h"
 
 namespace frame {
@@ -29,6 +30,15 @@ Text argument_text(std::uint16_t index);
 // The sole argument, or else the prompt and one line read. Console failures
 // end the run inside it.
 Text obtain_name(std::string_view prompt);
+
+// The ordinary file that standard output is open on, as the look at the
+// start found it; all zero when it is none.
+FileIdentity standard_output_identity();
+// Standard output turned out to be a file the run must not write (its
+// input): what waits for it is dropped, and nothing more reaches it, the
+// error line included.
+void stop_console_output();
+bool console_output_stopped();
 
 // For the start and end of a run only.
 void open_console();

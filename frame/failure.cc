@@ -46,7 +46,7 @@ void put_digits(char* out, unsigned value, unsigned base, int digits) {
   close_console();
   writing_out = false;
   host().restore_handlers();
-  if (error_location_present) {
+  if (error_location_present && !console_output_stopped()) {
     std::array<char, 33> line{};
     constexpr std::string_view FORM = "Runtime error 000 at 0000:0000.\r\n";
     FORM.copy(line.data(), FORM.size());

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "frame/codes.h"
@@ -34,6 +35,12 @@ struct FileIdentity {
   bool known() const { return device != 0 || node != 0; }
 };
 
+// What a look at a handle tells.
+struct HandleKind {
+  bool character_device;  // also when the host cannot tell
+  FileIdentity identity;  // of the ordinary file the handle is open on; all zero otherwise
+};
+
 struct Opened {
   std::uint16_t code;  // 0 when the call succeeded
   Handle handle;
@@ -48,8 +55,8 @@ class Host {
   virtual std::size_t argument_count() = 0;
   virtual std::string_view argument(std::size_t index) = 0;
 
-  // True when the handle is a character device, or when the host cannot tell.
-  virtual bool is_character_device(Handle handle) = 0;
+  // Whether the handle is a character device, and which file it is open on.
+  virtual HandleKind look_at(Handle handle) = 0;
 
   // One read of up to size bytes from a console handle; count 0 at the end.
   virtual Transfer read_console(Handle handle, void* buffer, std::size_t size) = 0;
@@ -64,12 +71,13 @@ class Host {
   virtual void write_direct(std::string_view text) = 0;
 
   // Opens an existing file; access: 0 read only, 1 write only, 2 read and
-  // write. On failure the code, and no handle.
+  // write. The name holds no NUL. On failure the code, and no handle.
   virtual Opened open(std::string_view name, std::uint8_t access) = 0;
   // Creates an ordinary file, or empties an existing one, for reading and
-  // writing. When the name reaches the file of keep_apart, SAME_INPUT_AND_OUTPUT
-  // and that file untouched; on any failure an existing file stays as it was.
-  virtual Opened create(std::string_view name, const FileIdentity* keep_apart) = 0;
+  // writing. The name holds no NUL. When it reaches one of the files of
+  // keep_apart, SAME_INPUT_AND_OUTPUT and that file untouched; on any failure
+  // an existing file stays as it was.
+  virtual Opened create(std::string_view name, std::span<const FileIdentity> keep_apart) = 0;
   // Moves to a byte offset from the start, with no check against the length.
   virtual std::uint16_t seek(Handle handle, std::uint32_t offset) = 0;
   // Releases the handle, also when it reports a failure.

@@ -119,10 +119,11 @@ class DosHost final : public Host {
   std::size_t argument_count() override { return count_; }
   std::string_view argument(std::size_t index) override { return arguments_[index]; }
 
-  bool is_character_device(Handle handle) override {
+  // DOS cannot tell which file a handle is open on.
+  HandleKind look_at(Handle handle) override {
     Dos r{.ax = 0x4400, .bx = static_cast<std::uint16_t>(handle)};
     call_dos(r);
-    return r.failed || (r.dx & 0x80u) != 0;
+    return {r.failed || (r.dx & 0x80u) != 0, {}};
   }
 
   Transfer read_console(Handle handle, void* buffer, std::size_t size) override {
@@ -155,16 +156,17 @@ class DosHost final : public Host {
     return {NO_FAILURE, r.ax, canonical_identity(opened_)};
   }
 
-  Opened create(std::string_view name, const FileIdentity* keep_apart) override {
+  Opened create(std::string_view name, std::span<const FileIdentity> keep_apart) override {
     if (!as_asciiz(name)) return {PATH_NOT_FOUND, -1};
     // DOS has no links, but it forms 8.3 names by cutting, and versions
     // differ in what a second dot becomes: two names that DOS resolves to one
     // file are one file, and it must keep every byte.
     std::array<char, CANONICAL_SIZE> created{};
     const FileIdentity identity = canonical_identity(created);
-    if (keep_apart != nullptr && identity.known() && identity == *keep_apart &&
-        std::string_view(created.data()) == std::string_view(opened_.data())) {
-      return {SAME_INPUT_AND_OUTPUT, -1};
+    for (const FileIdentity& other : keep_apart) {
+      if (identity.known() && identity == other && std::string_view(created.data()) == std::string_view(opened_.data())) {
+        return {SAME_INPUT_AND_OUTPUT, -1};
+      }
     }
     Dos r{.ax = 0x3C00, .cx = 0, .dx = offset_of(path_.data())};
     const std::uint16_t code = device_call(r);

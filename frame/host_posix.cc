@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -200,6 +201,34 @@ auto waited(SystemCall call) {
   }
 }
 
+// A handle that the process shares with others, one of which made it
+// non-blocking, answers "not ready" instead of waiting: wait here then, in a
+// wait that a break ends like any other. False for any other error.
+bool ready_again(int handle, short events) {
+  if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+  pollfd ready{handle, events, 0};
+  return waited([&] { return ::poll(&ready, 1, -1); }) >= 0;
+}
+
+// A transfer of size bytes in as many calls as the system needs: a short
+// count goes on, a zero count ends it short (the end of the input, a full
+// medium), and so does an error that the call's table reads as 0 (a full
+// medium on a write). call(done) moves what is left after done bytes.
+template <typename Call>
+Transfer whole(int handle, short events, PosixCall kind, std::size_t size, Call call) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t moved = waited([&] { return call(done); });
+    if (moved < 0) {
+      if (ready_again(handle, events)) continue;
+      return {posix_error_code(errno, kind), done};
+    }
+    if (moved == 0) break;
+    done += static_cast<std::size_t>(moved);
+  }
+  return {NO_FAILURE, done};
+}
+
 FileIdentity identity_of(const struct stat& info) {
   return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
@@ -216,9 +245,10 @@ class PosixHost final : public Host {
   std::size_t argument_count() override { return argc_ > 1 ? static_cast<std::size_t>(argc_ - 1) : 0; }
   std::string_view argument(std::size_t index) override { return argv_[index + 1]; }
 
-  bool is_character_device(Handle handle) override {
+  HandleKind look_at(Handle handle) override {
     struct stat info{};
-    return ::fstat(handle, &info) != 0 || S_ISCHR(info.st_mode);
+    if (::fstat(handle, &info) != 0) return {true, {}};
+    return {S_ISCHR(info.st_mode), S_ISREG(info.st_mode) ? identity_of(info) : FileIdentity{}};
   }
 
   Transfer read_console(Handle handle, void* buffer, std::size_t size) override {
@@ -229,8 +259,10 @@ class PosixHost final : public Host {
     // room leaves space for the inserted bytes.
     const bool terminal = is_terminal(handle);
     char* bytes = static_cast<char*>(buffer);
-    const ssize_t got = waited([&] { return ::read(handle, bytes, terminal ? size / 2 : size); });
-    if (got < 0) return {posix_error_code(errno, PosixCall::OTHER), 0};
+    ssize_t got;
+    while ((got = waited([&] { return ::read(handle, bytes, terminal ? size / 2 : size); })) < 0) {
+      if (!ready_again(handle, POLLIN)) return {posix_error_code(errno, PosixCall::OTHER), 0};
+    }
     const auto count = static_cast<std::size_t>(got);
     return {NO_FAILURE, terminal ? carriage_returns_added(bytes, count) : count};
   }
@@ -238,37 +270,23 @@ class PosixHost final : public Host {
   Transfer read(Handle handle, void* buffer, std::size_t size) override {
     take_break();
     char* bytes = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    while (done < size) {
-      const ssize_t got = waited([&] { return ::read(handle, bytes + done, size - done); });
-      if (got < 0) return {posix_error_code(errno, PosixCall::OTHER), done};
-      if (got == 0) break;
-      done += static_cast<std::size_t>(got);
-    }
-    return {NO_FAILURE, done};
+    return whole(handle, POLLIN, PosixCall::OTHER, size, [&](std::size_t done) {
+      return ::read(handle, bytes + done, size - done);
+    });
   }
 
   Transfer write(Handle handle, const void* buffer, std::size_t size) override {
     take_break();
     const char* bytes = static_cast<const char*>(buffer);
-    std::size_t done = 0;
-    while (done < size) {
-      const ssize_t put = waited([&] { return ::write(handle, bytes + done, size - done); });
-      if (put < 0) return {posix_error_code(errno, PosixCall::WRITE), done};
-      if (put == 0) break;
-      done += static_cast<std::size_t>(put);
-    }
-    return {NO_FAILURE, done};
+    return whole(handle, POLLOUT, PosixCall::WRITE, size, [&](std::size_t done) {
+      return ::write(handle, bytes + done, size - done);
+    });
   }
 
   void write_direct(std::string_view text) override {
-    std::size_t done = 0;
-    while (done < text.size()) {
-      const ssize_t put =
-          waited([&] { return ::write(STANDARD_OUTPUT, text.data() + done, text.size() - done); });
-      if (put <= 0) return;
-      done += static_cast<std::size_t>(put);
-    }
+    whole(STANDARD_OUTPUT, POLLOUT, PosixCall::WRITE, text.size(), [&](std::size_t done) {
+      return ::write(STANDARD_OUTPUT, text.data() + done, text.size() - done);
+    });
   }
 
   Opened open(std::string_view name, std::uint8_t access) override {
@@ -299,7 +317,7 @@ class PosixHost final : public Host {
     return {NO_FAILURE, handle, identity_of(info)};
   }
 
-  Opened create(std::string_view name, const FileIdentity* keep_apart) override {
+  Opened create(std::string_view name, std::span<const FileIdentity> keep_apart) override {
     take_break();
     Path path{};
     if (!c_name(name, path)) return failed(posix_error_code(NAME_WITH_NUL, PosixCall::CREATE, name));
@@ -316,15 +334,17 @@ class PosixHost final : public Host {
     // Told apart from the input on the file actually opened, and emptied
     // only after that, so that a link made to the input in the meantime
     // still keeps every byte.
-    const bool apart = keep_apart != nullptr;
+    const bool apart = !keep_apart.empty();
     const int flags = fifo ? O_WRONLY : apart ? O_RDWR | O_CREAT : O_RDWR | O_CREAT | O_TRUNC;
     handle = waited([&] { return ::open(path.data(), flags | O_CLOEXEC, 0666); });
     if (handle < 0) return failed(posix_error_code(errno, PosixCall::CREATE, name));
     if (!apart) return {NO_FAILURE, handle};
     if (::fstat(handle, &info) != 0) info = {};
-    if (identity_of(info) == *keep_apart) {
-      ::close(handle);
-      return failed(SAME_INPUT_AND_OUTPUT);
+    for (const FileIdentity& other : keep_apart) {
+      if (identity_of(info) == other) {
+        ::close(handle);
+        return failed(SAME_INPUT_AND_OUTPUT);
+      }
     }
     if (S_ISREG(info.st_mode) && info.st_size != 0 && waited([&] { return ::ftruncate(handle, 0); }) != 0) {
       const int error = errno;

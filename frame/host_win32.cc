@@ -128,11 +128,11 @@ class Win32Host final : public Host {
   std::size_t argument_count() override { return argument_count_; }
   std::string_view argument(std::size_t index) override { return arguments_[index]; }
 
-  bool is_character_device(Handle handle) override {
+  HandleKind look_at(Handle handle) override {
     const HANDLE h = system_handle(handle);
-    if (h == nullptr || h == INVALID_HANDLE_VALUE) return true;
+    if (h == nullptr || h == INVALID_HANDLE_VALUE) return {true, {}};
     const DWORD type = GetFileType(h);
-    return type == FILE_TYPE_CHAR || type == FILE_TYPE_UNKNOWN;
+    return {type == FILE_TYPE_CHAR || type == FILE_TYPE_UNKNOWN, type == FILE_TYPE_DISK ? identity_of(h) : FileIdentity{}};
   }
 
   Transfer read_console(Handle handle, void* buffer, std::size_t size) override {
@@ -233,10 +233,10 @@ class Win32Host final : public Host {
   Opened open(std::string_view name, std::uint8_t access) override {
     take_break();
     const DWORD rights = access == 0 ? GENERIC_READ : access == 1 ? GENERIC_WRITE : GENERIC_READ | GENERIC_WRITE;
-    return open_handle(name, rights, OPEN_EXISTING, nullptr, FILE_NOT_FOUND);
+    return open_handle(name, rights, OPEN_EXISTING, {}, FILE_NOT_FOUND);
   }
 
-  Opened create(std::string_view name, const FileIdentity* keep_apart) override {
+  Opened create(std::string_view name, std::span<const FileIdentity> keep_apart) override {
     take_break();
     // Opened without emptying it: it may turn out to be the input under
     // another name, and then it must keep every byte.
@@ -304,7 +304,15 @@ class Win32Host final : public Host {
     return handle >= FIRST_FILE_HANDLE && slot < files_.size() ? files_[slot] : nullptr;
   }
 
-  Opened open_handle(std::string_view name, DWORD rights, DWORD disposition, const FileIdentity* keep_apart,
+  // The file's volume and index, both plus one so that neither is zero.
+  static FileIdentity identity_of(HANDLE h) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(h, &info)) return {};
+    return {info.dwVolumeSerialNumber + 1ull,
+            (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow) + 1ull};
+  }
+
+  Opened open_handle(std::string_view name, DWORD rights, DWORD disposition, std::span<const FileIdentity> keep_apart,
                      std::uint16_t unnamed_code) {
     std::array<wchar_t, 2 * TEXT_MAX + 2> path{};
     if (!wide_name(name, path)) return {unnamed_code, -1};
@@ -318,18 +326,16 @@ class Win32Host final : public Host {
                       FILE_ATTRIBUTE_NORMAL, nullptr);
     }
     if (h == INVALID_HANDLE_VALUE) return {win32_error_code(GetLastError()), -1};
-    FileIdentity identity{};
-    BY_HANDLE_FILE_INFORMATION info{};
     const bool disk = GetFileType(h) == FILE_TYPE_DISK;
-    if (disk && GetFileInformationByHandle(h, &info)) {
-      identity = {info.dwVolumeSerialNumber + 1ull,
-                  (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow) + 1ull};
+    const FileIdentity identity = disk ? identity_of(h) : FileIdentity{};
+    for (const FileIdentity& other : keep_apart) {
+      if (identity.known() && identity == other) {
+        CloseHandle(h);
+        return {SAME_INPUT_AND_OUTPUT, -1};
+      }
     }
-    if (keep_apart != nullptr && identity.known() && identity == *keep_apart) {
-      CloseHandle(h);
-      return {SAME_INPUT_AND_OUTPUT, -1};
-    }
-    const bool emptying = disposition == OPEN_ALWAYS && disk && (info.nFileSizeHigh != 0 || info.nFileSizeLow != 0);
+    LARGE_INTEGER size{};
+    const bool emptying = disposition == OPEN_ALWAYS && disk && GetFileSizeEx(h, &size) && size.QuadPart != 0;
     if (emptying && !SetEndOfFile(h)) {
       const DWORD error = GetLastError();
       CloseHandle(h);

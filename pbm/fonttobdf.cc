@@ -11,6 +11,9 @@
 namespace {
 
 constexpr int ASCENT = 12;
+// X allows 255 characters for a whole font name; the name given here is one
+// field of it, beside about 50 characters of the others.
+constexpr std::size_t NAME_MAX = 200;
 constexpr int DESCENT = pbm::GLYPH_HEIGHT - ASCENT;
 
 bool printable(char c) { return c > ' ' && c < 0x7F; }
@@ -36,7 +39,10 @@ std::string line(const char* format, int a = 0, int b = 0, int c = 0, int d = 0)
 
 pbm::Output describe(const pbm::Input& input) {
   std::string name = input.name;
-  if (name.empty()) {
+  if (input.name_given && (name.empty() || name.size() > NAME_MAX)) {
+    return {.error = "a font name is 1 to " + std::to_string(NAME_MAX) + " characters (see --help)"};
+  }
+  if (!input.name_given) {
     name = name_from_file(input.file_name);
   } else {
     for (char c : name) {
@@ -69,9 +75,10 @@ constexpr pbm::PictureTool FONTTOBDF{
     .usage = "Usage: fonttobdf [-n NAME | --name=NAME] [FILE]\n"
              "Write the glyph table FILE (4096 bytes, as fontgrab writes FONT.BIN) as a\n"
              "BDF font of 256 glyphs of 8x16, encodings 0 to 255, ascent 12 and descent\n"
-             "4, on standard output. The font is named NAME (printable ASCII, no\n"
-             "blanks), or else after FILE without its extension. With no FILE, or when\n"
-             "FILE is -, read standard input (the font is then named font).\n",
+             "4, on standard output. The font is named NAME (1 to 200 characters of\n"
+             "printable ASCII, no blanks), or else after FILE without its extension.\n"
+             "With no FILE, or when FILE is -, read standard input (the font is then\n"
+             "named font).\n",
     .what = "a glyph table",
     .input_size = fontgrab::GLYPH_TABLE_BYTES,
     .takes_name = true};

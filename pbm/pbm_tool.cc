@@ -3,6 +3,8 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <sys/stat.h>
 #endif
 
 #include <cerrno>
@@ -40,11 +42,29 @@ bool read_block(const PictureTool& tool, std::FILE* in, const std::string& label
   return true;
 }
 
+// True when standard output is open on the very file in: what the tool
+// writes would replace what it reads. Windows gives no file numbers here.
+bool output_is(std::FILE* in) {
+#ifdef _WIN32
+  (void)in;
+  return false;
+#else
+  struct stat input{}, output{};
+  return ::fstat(fileno(in), &input) == 0 && ::fstat(fileno(stdout), &output) == 0 && S_ISREG(input.st_mode) &&
+         input.st_dev == output.st_dev && input.st_ino == output.st_ino;
+#endif
+}
+
 bool read_input(const PictureTool& tool, const char* path, Input& input, std::string& error) {
   std::FILE* in = path == nullptr ? stdin : std::fopen(path, "rb");
   const std::string label = path == nullptr ? "standard input" : path;
   if (in == nullptr) {
     error = label + ": " + std::strerror(errno);
+    return false;
+  }
+  if (output_is(in)) {
+    error = label + ": standard output is this input file; write elsewhere";
+    if (in != stdin) std::fclose(in);
     return false;
   }
   bool read = false;
@@ -91,10 +111,12 @@ int run(const PictureTool& tool, int argc, char** argv, Convert convert) {
       if (tool.takes_name && (argument == "-n" || argument == "--name")) {
         if (i + 1 == argc) return fail(tool, std::string(argument) + " needs a font name (see --help)");
         input.name = argv[++i];
+        input.name_given = true;
         continue;
       }
       if (tool.takes_name && argument.starts_with("--name=")) {
         input.name = std::string(argument.substr(7));
+        input.name_given = true;
         continue;
       }
       return fail(tool, "unknown option " + std::string(argument) + " (see --help)");

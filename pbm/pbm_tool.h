@@ -30,7 +30,8 @@ struct Input {
   std::vector<std::uint8_t> bytes;  // a block tool's input
   Bitmap picture;                   // a picture tool's input
   std::string file_name;            // as given; empty for standard input
-  std::string name;                 // from -n or --name, if given
+  std::string name;                 // from -n or --name
+  bool name_given = false;          // -n or --name was given, perhaps empty
 };
 
 // The bytes for standard output; may add a warning for standard error, or

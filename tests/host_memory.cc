@@ -48,9 +48,10 @@ std::size_t MemoryHost::limit(std::size_t size) const {
   return calls.size() == short_call ? std::min(size, short_count) : size;
 }
 
-bool MemoryHost::is_character_device(frame::Handle handle) {
-  if (begin({Service::DEVICE_QUERY, handle, {}, 0})) return true;
-  return handle == frame::STANDARD_OUTPUT ? output_is_device : false;
+frame::HandleKind MemoryHost::look_at(frame::Handle handle) {
+  if (begin({Service::DEVICE_QUERY, handle, {}, 0})) return {true, {}};
+  if (handle != frame::STANDARD_OUTPUT) return {false, {}};
+  return {output_is_device, output_file.empty() ? frame::FileIdentity{} : identity_of(output_file)};
 }
 
 frame::Transfer MemoryHost::transfer_in(frame::Handle handle, void* buffer, std::size_t size, std::size_t most) {
@@ -126,11 +127,11 @@ frame::Opened MemoryHost::open(std::string_view name, std::uint8_t access) {
   return {0, handle, identity_of(file_name)};
 }
 
-frame::Opened MemoryHost::create(std::string_view name, const frame::FileIdentity* keep_apart) {
+frame::Opened MemoryHost::create(std::string_view name, std::span<const frame::FileIdentity> keep_apart) {
   if (begin({Service::CREATE, -1, std::string(name), 0})) return {fail_code, -1};
   const std::string file_name = resolved(name);
-  if (keep_apart != nullptr && files.contains(file_name) && identity_of(file_name) == *keep_apart) {
-    return {frame::SAME_INPUT_AND_OUTPUT, -1};
+  for (const frame::FileIdentity& identity : keep_apart) {
+    if (files.contains(file_name) && identity_of(file_name) == identity) return {frame::SAME_INPUT_AND_OUTPUT, -1};
   }
   MemoryFile& file = files[file_name];
   if (file.read_only) return {frame::ACCESS_DENIED, -1};

@@ -56,6 +56,7 @@ class MemoryHost final : public frame::Host {
   std::size_t input_chunk = 128;      // most bytes one console read delivers
   std::vector<std::size_t> input_chunks;  // if set, the most for each read in turn, cycling
   bool output_is_device = false;      // standard output a character device
+  std::string output_file;            // standard output open on this one of files (what reaches it stays in output)
   std::map<std::string, MemoryFile> files;
   std::map<std::string, std::string> links;  // another name for a file: name to the file's own name
   std::size_t free_space = SIZE_MAX;  // bytes the medium takes before it is full
@@ -82,13 +83,13 @@ class MemoryHost final : public frame::Host {
   // Host.
   std::size_t argument_count() override { return arguments.size(); }
   std::string_view argument(std::size_t index) override { return arguments.at(index); }
-  bool is_character_device(frame::Handle handle) override;
+  frame::HandleKind look_at(frame::Handle handle) override;
   frame::Transfer read_console(frame::Handle handle, void* buffer, std::size_t size) override;
   frame::Transfer read(frame::Handle handle, void* buffer, std::size_t size) override;
   frame::Transfer write(frame::Handle handle, const void* buffer, std::size_t size) override;
   void write_direct(std::string_view text) override;
   frame::Opened open(std::string_view name, std::uint8_t access) override;
-  frame::Opened create(std::string_view name, const frame::FileIdentity* keep_apart) override;
+  frame::Opened create(std::string_view name, std::span<const frame::FileIdentity> keep_apart) override;
   std::uint16_t seek(frame::Handle handle, std::uint32_t offset) override;
   std::uint16_t close(frame::Handle handle) override;
   void* allocate(std::size_t size) override;

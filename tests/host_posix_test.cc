@@ -43,7 +43,7 @@ TEST_F(PosixHost, OpeningAndCreatingTranslateTheSystemsErrors) {
   };
   for (const auto& c : cases) {
     const std::string path = dir / c.name;
-    const frame::Opened opened = c.create ? real().create(path, nullptr) : real().open(path, 2);
+    const frame::Opened opened = c.create ? real().create(path, {}) : real().open(path, 2);
     EXPECT_EQ(opened.code, c.code) << c.why;
   }
   EXPECT_FALSE(test::exists(dir / "new"));
@@ -152,11 +152,11 @@ TEST_F(PosixHost, ReadsAWholeFileInOneTransferAndPositionsPastItsEnd) {
 TEST_F(PosixHost, CharacterDevicesAreToldApartFromFiles) {
   const int null = ::open("/dev/null", O_WRONLY);
   const int file = ::open((dir / "file").c_str(), O_RDONLY);
-  EXPECT_TRUE(real().is_character_device(null));
-  EXPECT_FALSE(real().is_character_device(file));
+  EXPECT_TRUE(real().look_at(null).character_device);
+  EXPECT_FALSE(real().look_at(file).character_device);
   ::close(null);
   ::close(file);
-  EXPECT_TRUE(real().is_character_device(file));  // a closed handle cannot answer
+  EXPECT_TRUE(real().look_at(file).character_device);  // a closed handle cannot answer
 }
 
 }  // namespace

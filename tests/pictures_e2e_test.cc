@@ -359,6 +359,18 @@ TEST(FontFormats, ABdfFontIsNamedByTheOptionOrElseByTheFileAndNeverBreaksALine) 
   EXPECT_EQ(broken.status, 1);
   EXPECT_EQ(broken.output, "");
   EXPECT_EQ(broken.errors, "fonttobdf: a font name is printable ASCII without blanks (see --help)\n");
+  // Given, a name must be one: an empty one or one longer than X allows for
+  // a field of a font name is refused, not dropped or passed on.
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-n", ""}, {"--name="}, {"-n", std::string(201, 'n')}}) {
+    std::vector<std::string> with_file = arguments;
+    with_file.push_back("my font.v2.bin");
+    const test::Outcome refused = run(FONTTOBDF_PATH, dir, with_file);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.output, "");
+    EXPECT_EQ(refused.errors, "fonttobdf: a font name is 1 to 200 characters (see --help)\n");
+  }
+  EXPECT_EQ(run(FONTTOBDF_PATH, dir, {"-n", std::string(200, 'n'), "my font.v2.bin"}).status, 0);
 }
 
 // The header as written, line by line: readers that recompute the bounding

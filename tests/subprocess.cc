@@ -102,13 +102,19 @@ Outcome run_tool(const std::string& program, const std::string& folder, const La
   if (launch.output_kind == Output::BROKEN_PIPE) ::close(output_pipe[0]);
   std::size_t stalled_bytes = 0;
   if (launch.output_kind == Output::STALLED_PIPE) stalled_bytes = fill(output_pipe[1]);
+  if (launch.non_blocking) {
+    if (input_pipe[0] >= 0) ::fcntl(input_pipe[0], F_SETFL, ::fcntl(input_pipe[0], F_GETFL) | O_NONBLOCK);
+    if (output_pipe[1] >= 0) ::fcntl(output_pipe[1], F_SETFL, ::fcntl(output_pipe[1], F_GETFL) | O_NONBLOCK);
+  }
   if (uses_terminal) {
     termios mode{};
     ::cfmakeraw(&mode);
-    // Typed lines arrive whole, as from a keyboard, but nothing is echoed or
-    // translated on the way out.
-    mode.c_lflag |= ICANON;
-    mode.c_iflag |= ICRNL;
+    if (!launch.raw_terminal) {
+      // Typed lines arrive whole, as from a keyboard, but nothing is echoed
+      // or translated on the way out.
+      mode.c_lflag |= ICANON;
+      mode.c_iflag |= ICRNL;
+    }
     mode.c_cc[VMIN] = 1;
     mode.c_cc[VEOF] = 4;  // Ctrl-D
     if (::openpty(&terminal, &terminal_side, nullptr, &mode, nullptr) != 0) throw std::runtime_error("openpty");
@@ -149,8 +155,17 @@ Outcome run_tool(const std::string& program, const std::string& folder, const La
       case Output::TERMINAL: ::dup2(terminal_side, 1); break;
       case Output::BROKEN_PIPE: move_to(output_pipe[1], 1); break;
       case Output::STALLED_PIPE: ::close(output_pipe[0]); move_to(output_pipe[1], 1); break;
+      case Output::INTO:
+        move_to(::open(launch.output_into.c_str(), launch.output_into_read_write ? O_RDWR : O_WRONLY | O_CREAT | O_TRUNC,
+                       0666),
+                1);
+        break;
     }
-    move_to(::open(errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666), 2);
+    if (launch.errors_closed) {
+      ::close(2);
+    } else {
+      move_to(::open(errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666), 2);
+    }
     if (uses_terminal) {
       ::close(terminal);
       if (terminal_side > 2) ::close(terminal_side);
@@ -176,6 +191,7 @@ Outcome run_tool(const std::string& program, const std::string& folder, const La
   bool finished_in_time = true;
   if (launch.input_kind == Input::PIPE) {
     ::close(input_pipe[0]);
+    if (launch.input_delay_ms > 0) ::usleep(static_cast<useconds_t>(launch.input_delay_ms) * 1000);
     (void)!::write(input_pipe[1], launch.input.data(), launch.input.size());
     if (launch.break_after_ms > 0) {
       ::usleep(static_cast<useconds_t>(launch.break_after_ms) * 1000);
@@ -218,7 +234,13 @@ Outcome run_tool(const std::string& program, const std::string& folder, const La
   const bool kept_open = !launch.break_after.empty() || launch.break_after_ms > 0 || launch.input_stays_open;
   if (launch.input_kind == Input::PIPE && kept_open && input_pipe[1] >= 0) ::close(input_pipe[1]);
 
-  if (launch.output_kind == Output::STALLED_PIPE) ::close(output_pipe[1]);
+  if (launch.output_kind == Output::STALLED_PIPE) {
+    ::close(output_pipe[1]);
+    if (launch.stall_ms > 0) {
+      ::usleep(static_cast<useconds_t>(launch.stall_ms) * 1000);
+      finished_in_time = drain(output_pipe[0], outcome.output);
+    }
+  }
   int status = 0;
   if (!ended_in_time(child, status)) {
     ADD_FAILURE() << "the tool did not end within " << TIMEOUT_MS / 1000 << " s";
@@ -226,7 +248,7 @@ Outcome run_tool(const std::string& program, const std::string& folder, const La
     ::waitpid(child, &status, 0);
   }
   if (launch.output_kind == Output::STALLED_PIPE) {
-    drain(output_pipe[0], outcome.output);
+    if (launch.stall_ms == 0) drain(output_pipe[0], outcome.output);
     ::close(output_pipe[0]);
     outcome.output.erase(0, stalled_bytes);
   }

@@ -12,8 +12,10 @@ namespace test {
 enum class Input { FILE, PIPE, CLOSED, TERMINAL };
 // BROKEN_PIPE: a pipe whose reader is gone before the child starts.
 // STALLED_PIPE: a pipe already full, whose reader reads only once the child
-// has ended (a pager nobody pages, a stalled connection).
-enum class Output { PIPE, FILE, NUL, FULL, CLOSED, TERMINAL, BROKEN_PIPE, STALLED_PIPE };
+// has ended (a pager nobody pages, a stalled connection), or after stall_ms.
+// INTO: a file of the folder, output_into, opened as the shell's > does it,
+// or its 1<> when output_into_read_write.
+enum class Output { PIPE, FILE, NUL, FULL, CLOSED, TERMINAL, BROKEN_PIPE, STALLED_PIPE, INTO };
 
 struct Launch {
   std::vector<std::string> arguments;
@@ -24,6 +26,19 @@ struct Launch {
   int max_files = 0;          // a limit on open handles, 0 for none
   long max_file_size = 0;     // a limit on the size of written files in bytes (ulimit -f), 0 for none
   bool interrupt_ignored = false;  // started with SIGINT ignored, as a shell starts background jobs
+  bool errors_closed = false;      // started with standard error closed
+  std::string output_into;
+  bool output_into_read_write = false;
+  int stall_ms = 0;
+  // A terminal in raw mode: no line editing, and Enter sends a lone carriage
+  // return.
+  bool raw_terminal = false;
+  // With pipes: standard input and output are non-blocking, as a parent that
+  // shares them may leave them.
+  bool non_blocking = false;
+  // With a pipe for standard input: the input comes after this many
+  // milliseconds.
+  int input_delay_ms = 0;
   // With Output::FILE: the file already holds these bytes and is appended to.
   std::string output_before;
   // With a terminal for standard output: the break comes once this text has

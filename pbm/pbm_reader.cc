@@ -115,6 +115,10 @@ bool read_pbm(std::FILE* in, std::size_t width, std::size_t height, Bitmap& out,
   }
   if (first != 'P' || (second != '1' && second != '4')) {
     error = first == 'P' ? kind_of(second) + ", not a PBM picture" : "not a PBM picture";
+    // A picture of another kind is one command away from a PBM.
+    if (first == 'P' && second >= '2' && second <= '7') {
+      error += " (make one with netpbm's 'pamthreshold | pamtopnm' or ImageMagick's 'convert -threshold 50%')";
+    }
     return false;
   }
   Reader reader(in);

@@ -104,6 +104,10 @@ int run(const PictureTool& tool, int argc, char** argv, Convert convert) {
         names_only = true;
         continue;
       }
+      if (argument == "--version") {
+        if (write_output(std::string(tool.name) + " " TOOLS_VERSION "\n")) return 0;
+        return fail(tool, std::string("standard output: ") + std::strerror(errno));
+      }
       if (argument == "--help" || argument == "-h") {
         if (write_output(tool.usage)) return 0;
         return fail(tool, std::string("standard output: ") + std::strerror(errno));

@@ -27,6 +27,12 @@ for page in man/*.1; do
   grep -q "/$tool.exe$" <<<"$listing" || { echo "$zip lacks $tool.exe"; exit 1; }
   grep -q "/man/$tool.1.html$" <<<"$listing" || { echo "$zip lacks man/$tool.1.html"; exit 1; }
 done
+# The guide beside the programs has the line ends of Windows' editors.
+readme=$(grep '/README.txt$' <<<"$listing") || { echo "$zip lacks README.txt"; exit 1; }
+unpacked=$(mktemp -d)
+(cd "$unpacked" && cmake -E tar xf "$OLDPWD/$zip")
+grep -q $'\r$' "$unpacked/$readme" || { echo "$zip: README.txt lacks CR LF line ends"; exit 1; }
+rm -rf "$unpacked"
 echo "windows: $zip"
 [ "${1:-}" = build ] && exit 0
 

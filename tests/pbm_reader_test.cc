@@ -46,15 +46,16 @@ TEST(PbmReader, ReadsRawAndPlainPicturesWithComments) {
 }
 
 TEST(PbmReader, RefusesWhatIsNotAPictureOfTheSizeAsked) {
+  const std::string HINT = " (make one with netpbm's 'pamthreshold | pamtopnm' or ImageMagick's 'convert -threshold 50%')";
   struct {
     std::string bytes;
-    const char* error;
+    std::string error;
   } cases[] = {
       {"", "empty, not a PBM picture"},
       {"GIF89a", "not a PBM picture"},
-      {"P5\n3 2\n255\n", "a PGM (grey) picture, not a PBM picture"},
-      {"P6\n3 2\n255\n", "a PPM (colour) picture, not a PBM picture"},
-      {"P7\nWIDTH 3\n", "a PAM picture, not a PBM picture"},
+      {"P5\n3 2\n255\n", "a PGM (grey) picture, not a PBM picture" + HINT},
+      {"P6\n3 2\n255\n", "a PPM (colour) picture, not a PBM picture" + HINT},
+      {"P7\nWIDTH 3\n", "a PAM picture, not a PBM picture" + HINT},
       {"P4\n4 2\n\xF0\xF0", "4x2 pixels, where 3x2 are expected"},
       {"P4\n3", "the header ends before its height"},
       {"P4\nx 2\n", "the header's width is not a number"},

@@ -212,7 +212,8 @@ TEST(Pictures, BadInputOrOutputEndsWithStatus1AndNothingOnStandardOutput) {
       {PBMTOSRF_PATH, "P4\n160 86\n" + std::string(20 * 86, '\0'), test::Output::PIPE,
        "pbmtosrf: standard input: 160x86 pixels, where 160x85 are expected\n"},
       {PBMTOSRF_PATH, "P5\n160 85\n255\n", test::Output::PIPE,
-       "pbmtosrf: standard input: a PGM (grey) picture, not a PBM picture\n"},
+       "pbmtosrf: standard input: a PGM (grey) picture, not a PBM picture (make one with netpbm's "
+       "'pamthreshold | pamtopnm' or ImageMagick's 'convert -threshold 50%')\n"},
       {PBMTOSRF_PATH, "P4\n160 85\n" + std::string(100, '\0'), test::Output::PIPE,
        "pbmtosrf: standard input: the picture ends before its last row\n"},
       {PBMTOSRF_PATH, "P4\n4294967296160 85\n", test::Output::PIPE,
@@ -255,6 +256,13 @@ TEST(Pictures, EveryToolTakesAFileOrStandardInputAndHelp) {
     const test::Outcome help = run(program, dir, {"--help"});
     EXPECT_EQ(help.status, 0) << program;
     EXPECT_EQ(help.output.rfind("Usage: ", 0), 0u) << program;
+  }
+  for (const char* program : {SRFTOPBM_PATH, FONTTOPBM_PATH, PBMTOSRF_PATH, PBMTOFONT_PATH, FONTTOPSF_PATH,
+                              FONTTOBDF_PATH}) {
+    const std::string name = std::string(program).substr(std::string(program).rfind('/') + 1);
+    const test::Outcome version = run(program, dir, {"--version"});
+    EXPECT_EQ(version.status, 0) << program;
+    EXPECT_EQ(version.output, name + " " TOOLS_VERSION "\n");
   }
 }
 

@@ -57,7 +57,7 @@ void convert_screen() {
   close_file(input_file);
   check_io();
 
-  pack_window(image, srf_bitmap);
+  pack_window(ScreenPixels(image), srf_bitmap);
 
   // Two names of one file, through a link, must not let the bitmap overwrite
   // the image either.

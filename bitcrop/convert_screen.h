@@ -8,9 +8,7 @@
 #include <string_view>
 
 #include "bitcrop/srf_layout.h"
-#ifdef FRAME_HOST_DOS
-#include "frame/far_memory.h"
-#endif
+#include "frame/block_bytes.h"
 
 namespace bitcrop {
 
@@ -31,25 +29,9 @@ inline constexpr std::string_view BITCROP_PROMPT = "File name (no extension): ";
 using ScreenImage = std::array<std::uint8_t, RAW_BYTES>;
 using SrfBitmap = std::array<std::uint8_t, SRF_BYTES>;
 
-// How pack_window reads the image's pixels: straight from memory, or in the
-// DOS build, where the image fills a segment of its own, through far reads.
-class ScreenPixels {
- public:
-#ifdef FRAME_HOST_DOS
-  ScreenPixels(const ScreenImage* image) : pixels_(image) {}
-#else
-  ScreenPixels(const ScreenImage& image) : pixels_(image.data()) {}
-  ScreenPixels(const ScreenImage* image) : pixels_(image->data()) {}
-#endif
-  std::uint8_t operator[](std::size_t index) const { return pixels_[index]; }
-
- private:
-#ifdef FRAME_HOST_DOS
-  frame::FarBytes pixels_;
-#else
-  const std::uint8_t* pixels_;
-#endif
-};
+// How pack_window reads the image's pixels: the frame's view of a block
+// from allocate, whatever the system keeps such a block in.
+using ScreenPixels = frame::BlockBytes;
 
 // Rewrites all of bitmap: a bit is set where the window's interior holds ink
 // (a non-zero byte); the window's outermost columns and rows stay clear. Bits

@@ -33,6 +33,14 @@ void finish_open(ByteFile& file, const Opened& opened, std::uint16_t record_size
   file.record_size = record_size;
 }
 
+// A name holding a NUL would reach every system as the shorter name before
+// it, another file than the one named: refused with code, before any call.
+bool name_holds_nul(const ByteFile& file, std::uint16_t code) {
+  if (file.name.view().find('\0') == std::string_view::npos) return false;
+  io_result = code;
+  return true;
+}
+
 // False, with FILE_NOT_OPEN recorded, unless the file is open.
 bool require_open(const ByteFile& file) {
   if (file.state == FileState::OPEN) return true;
@@ -71,6 +79,7 @@ void open_existing(ByteFile& file, std::uint16_t record_size) {
     finish_open(file, {NO_FAILURE, STANDARD_INPUT}, record_size, true);
     return;
   }
+  if (name_holds_nul(file, FILE_NOT_FOUND)) return;
   const Opened opened = host().open(file.name, file_mode);
   // Console text gathered for standard output is written at the end, from
   // its start: into the input, it would overwrite what the run read.
@@ -89,6 +98,7 @@ void create_file(ByteFile& file, std::uint16_t record_size, const ByteFile* keep
     finish_open(file, {NO_FAILURE, STANDARD_OUTPUT}, record_size, true);
     return;
   }
+  if (name_holds_nul(file, PATH_NOT_FOUND)) return;
   // Never the input under another name, nor the file that standard output is
   // open on: the console text would end up inside the output.
   std::array<FileIdentity, 2> apart{};

@@ -9,11 +9,9 @@
 #include "frame/codes.h"
 #include "frame/command_tail.h"
 #include "frame/host.h"
+#include "frame/host_dos.h"
 #include "frame/text.h"
 
-// Written by the interrupt 24h entry in dos_start.S: bit 15 set when a device
-// failed, the low byte the device error number.
-extern "C" volatile std::uint16_t dos_device_error;
 volatile std::uint16_t dos_device_error = 0;
 
 extern "C" void dos_break_entry();
@@ -21,10 +19,6 @@ extern "C" void dos_critical_entry();
 
 namespace frame {
 namespace {
-
-// The error DOS returns from a service whose critical error was answered
-// with "fail".
-constexpr std::uint16_t FAIL_ON_CRITICAL_ERROR = 83;
 
 // Registers in and out of one call of interrupt 21h. A transfer's buffer may
 // lie in another segment: ds names it, 0 for the program's own.
@@ -66,26 +60,11 @@ void call_dos(Dos& r) {
   r.failed = carry != 0;
 }
 
-// A service that may reach a device: a failure that the critical-error
-// handler answered becomes the device's own code.
+// A service that may reach a device.
 std::uint16_t device_call(Dos& r) {
   dos_device_error = 0;
-#ifdef FRAME_DOS_TEST_DEVICE_ERROR
-  // The test build: drive not ready inside every open, as DOS reports it:
-  // the frame's critical-error handler is called and answers "fail", and the
-  // service returns with the error that says so, for the translation below.
-  if ((r.ax >> 8) == 0x3D) {
-    asm volatile("int $0x24" : : "a"(0x1A00u), "D"(static_cast<std::uint16_t>(DRIVE_NOT_READY)) : "memory");
-    r.failed = true;
-    r.ax = FAIL_ON_CRITICAL_ERROR;
-  } else
-#endif
-    call_dos(r);
-  if (!r.failed) return NO_FAILURE;
-  if (r.ax == FAIL_ON_CRITICAL_ERROR && (dos_device_error & 0x8000u) != 0) {
-    return device_failure(static_cast<std::uint8_t>(dos_device_error & 0xFFu));
-  }
-  return r.ax;
+  call_dos(r);
+  return r.failed ? dos_error_code(r.ax) : NO_FAILURE;
 }
 
 std::uint16_t offset_of(const void* near) {
@@ -93,7 +72,7 @@ std::uint16_t offset_of(const void* near) {
 }
 
 // A block from allocate is named by its segment in the high half of its
-// address (see far_memory.h); every other buffer lies in the program's own.
+// address (see block_bytes.h); every other buffer lies in the program's own.
 void point_at(Dos& r, const void* buffer) {
   const auto address = reinterpret_cast<std::uintptr_t>(buffer);
   r.ds = static_cast<std::uint16_t>(address >> 16);
@@ -127,10 +106,6 @@ class DosHost final : public Host {
   }
 
   Transfer read_console(Handle handle, void* buffer, std::size_t size) override {
-#ifdef FRAME_DOS_TEST_BREAK
-    // The test build: Ctrl-C seen at the prompt, as DOS reports it.
-    asm volatile("int $0x23" : : : "memory");
-#endif
     return transfer(0x3F, handle, buffer, size);
   }
 
@@ -149,7 +124,7 @@ class DosHost final : public Host {
   }
 
   Opened open(std::string_view name, std::uint8_t access) override {
-    if (!as_asciiz(name)) return {FILE_NOT_FOUND, -1};
+    as_asciiz(name);
     Dos r{.ax = static_cast<std::uint16_t>(0x3D00 | access), .dx = offset_of(path_.data())};
     const std::uint16_t code = device_call(r);
     if (code != NO_FAILURE) return {code, -1};
@@ -157,7 +132,7 @@ class DosHost final : public Host {
   }
 
   Opened create(std::string_view name, std::span<const FileIdentity> keep_apart) override {
-    if (!as_asciiz(name)) return {PATH_NOT_FOUND, -1};
+    as_asciiz(name);
     // DOS has no links, but it forms 8.3 names by cutting, and versions
     // differ in what a second dot becomes: two names that DOS resolves to one
     // file are one file, and it must keep every byte.
@@ -188,7 +163,7 @@ class DosHost final : public Host {
   }
 
   // Function 48h, in paragraphs of 16 bytes; the block is named by its
-  // segment (far_memory.h).
+  // segment (block_bytes.h).
   void* allocate(std::size_t size) override {
     if (size > 0xFFFF0u) return nullptr;
     Dos r{.ax = 0x4800, .bx = static_cast<std::uint16_t>((size + 15) / 16)};
@@ -279,13 +254,10 @@ class DosHost final : public Host {
     return {NO_FAILURE, r.ax};
   }
 
-  // The name with its NUL, for DOS. False for one that DOS would read as
-  // another name: a NUL inside would cut it short.
-  bool as_asciiz(std::string_view name) {
-    if (name.find('\0') != std::string_view::npos) return false;
+  // The name with its NUL, for DOS.
+  void as_asciiz(std::string_view name) {
     name.copy(path_.data(), name.size());
     path_[name.size()] = '\0';
-    return true;
   }
 
   std::array<std::string_view, 64> arguments_{};
@@ -299,7 +271,14 @@ class DosHost final : public Host {
 
 }  // namespace
 
-Host& system_host(int, char**) {
+std::uint16_t dos_error_code(std::uint16_t error) {
+  if (error == FAIL_ON_CRITICAL_ERROR && (dos_device_error & 0x8000u) != 0) {
+    return device_failure(static_cast<std::uint8_t>(dos_device_error & 0xFFu));
+  }
+  return error;
+}
+
+Host& dos_host() {
   static DosHost instance;
   return instance;
 }

@@ -41,10 +41,9 @@ constexpr std::uint16_t FAULT = device_failure(WRITE_FAULT);
 
 // No code may be a multiple of 256, or its exit status would read as success;
 // the only zeros are a full medium on a write and an interrupted close.
-constexpr std::array<ErrorRow, 22> ERROR_TABLE{{
+constexpr std::array<ErrorRow, 21> ERROR_TABLE{{
     // open: PATH_NOT_FOUND instead when the name's directory is missing too.
     {ENOENT, FILE_NOT_FOUND, PATH_NOT_FOUND, FILE_NOT_FOUND, FILE_NOT_FOUND, FILE_NOT_FOUND},
-    {NAME_WITH_NUL, FILE_NOT_FOUND, PATH_NOT_FOUND, GENERAL, GENERAL, GENERAL},
     {ENOTDIR, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND},
     {ENAMETOOLONG, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND},
     {ELOOP, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND},
@@ -90,10 +89,10 @@ static_assert(no_code_reads_as_success());
 
 using Path = std::array<char, TEXT_MAX + 1>;
 
-// A name as the system takes it. False for one that it would read as another
-// name: an embedded NUL would cut it short.
+// A name as the system takes it; false for one longer than any the frame
+// forms.
 bool c_name(std::string_view name, Path& out) {
-  if (name.size() > TEXT_MAX || name.find('\0') != std::string_view::npos) return false;
+  if (name.size() > TEXT_MAX) return false;
   name.copy(out.data(), name.size());
   out[name.size()] = '\0';
   return true;
@@ -292,7 +291,7 @@ class PosixHost final : public Host {
   Opened open(std::string_view name, std::uint8_t access) override {
     take_break();
     Path path{};
-    if (!c_name(name, path)) return failed(posix_error_code(NAME_WITH_NUL, PosixCall::OPEN, name));
+    if (!c_name(name, path)) return failed(posix_error_code(ENAMETOOLONG, PosixCall::OPEN, name));
     struct stat info{};
     if (waited([&] { return ::stat(path.data(), &info); }) != 0) {
       const int error = errno;
@@ -320,7 +319,7 @@ class PosixHost final : public Host {
   Opened create(std::string_view name, std::span<const FileIdentity> keep_apart) override {
     take_break();
     Path path{};
-    if (!c_name(name, path)) return failed(posix_error_code(NAME_WITH_NUL, PosixCall::CREATE, name));
+    if (!c_name(name, path)) return failed(posix_error_code(ENAMETOOLONG, PosixCall::CREATE, name));
     // Most outputs are new. A file made here and now is neither the input
     // nor a FIFO, so it needs no further look.
     int handle = waited([&] { return ::open(path.data(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });

@@ -10,10 +10,6 @@ namespace frame {
 // The kind of call that failed; some errors mean different things to each.
 enum class PosixCall { OPEN, CREATE, WRITE, CLOSE, OTHER };
 
-// Not an errno: a name holding a NUL byte, which the system would read as a
-// shorter name, is refused before any call.
-inline constexpr int NAME_WITH_NUL = -1;
-
 // The code for error in call. For OPEN the name tells a missing file (2) from
 // a missing directory (3). For WRITE, 0 means the medium is full: the
 // transfer ends short, with no error; for CLOSE a full medium is

@@ -18,44 +18,55 @@
 namespace frame {
 namespace {
 
-// What the table holds for a write that found the medium full: no error, the
-// transfer ends short.
+// What the table holds for a write that found the medium full, and for a read
+// that met the end of a pipe or of the input: no error, the transfer ends
+// short.
 constexpr std::uint16_t FULL_MEDIUM = NO_FAILURE;
+constexpr std::uint16_t END_OF_INPUT = NO_FAILURE;
 
 struct ErrorRow {
   DWORD error;
-  std::uint16_t code;   // for every call but a write
+  std::uint16_t code;   // for every call but a transfer
+  std::uint16_t read;   // for a read
   std::uint16_t write;  // for a write
 };
+
+constexpr std::uint16_t FAULT = device_failure(WRITE_FAULT);
 
 // The numbers up to LAST_DOS_ERROR are those the original system reported
 // itself, and they are the codes as they stand, but for the rows here.
 constexpr DWORD LAST_DOS_ERROR = 88;
-constexpr std::array<ErrorRow, 9> ERROR_TABLE{{
+constexpr std::array<ErrorRow, 11> ERROR_TABLE{{
     // A full disk: a directory without room for the name, or a short write.
-    {ERROR_HANDLE_DISK_FULL, ACCESS_DENIED, FULL_MEDIUM},
-    {ERROR_DISK_FULL, ACCESS_DENIED, FULL_MEDIUM},
-    // A pipe whose reader has gone.
-    {ERROR_BROKEN_PIPE, device_failure(WRITE_FAULT), device_failure(WRITE_FAULT)},
-    {ERROR_NO_DATA, device_failure(WRITE_FAULT), device_failure(WRITE_FAULT)},
+    {ERROR_HANDLE_DISK_FULL, ACCESS_DENIED, ACCESS_DENIED, FULL_MEDIUM},
+    {ERROR_DISK_FULL, ACCESS_DENIED, ACCESS_DENIED, FULL_MEDIUM},
+    {ERROR_NOT_ENOUGH_QUOTA, ACCESS_DENIED, ACCESS_DENIED, FULL_MEDIUM},
+    // A pipe whose other end has gone: a writer finds no reader, a reader
+    // the end of its input.
+    {ERROR_BROKEN_PIPE, FAULT, END_OF_INPUT, FAULT},
+    {ERROR_NO_DATA, FAULT, FAULT, FAULT},
+    {ERROR_HANDLE_EOF, ERROR_HANDLE_EOF, END_OF_INPUT, ERROR_HANDLE_EOF},
     // Names the system cannot take name no path that exists.
-    {ERROR_INVALID_NAME, PATH_NOT_FOUND, PATH_NOT_FOUND},
-    {ERROR_BAD_PATHNAME, PATH_NOT_FOUND, PATH_NOT_FOUND},
-    {ERROR_FILENAME_EXCED_RANGE, PATH_NOT_FOUND, PATH_NOT_FOUND},
-    {ERROR_DIRECTORY, PATH_NOT_FOUND, PATH_NOT_FOUND},
-    {ERROR_NOT_ENOUGH_QUOTA, ACCESS_DENIED, FULL_MEDIUM},
+    {ERROR_INVALID_NAME, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND},
+    {ERROR_BAD_PATHNAME, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND},
+    {ERROR_FILENAME_EXCED_RANGE, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND},
+    {ERROR_DIRECTORY, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND},
+    // A handle with no position to move to (a pipe); the host asks the
+    // system for every other handle.
+    {ERROR_SEEK_ON_DEVICE, device_failure(SEEK_ERROR), device_failure(SEEK_ERROR), device_failure(SEEK_ERROR)},
 }};
 // Everything else the original system never reported.
 constexpr std::uint16_t OTHER_ERROR = device_failure(GENERAL_FAILURE);
 
 constexpr bool no_code_reads_as_success() {
   for (const ErrorRow& row : ERROR_TABLE) {
-    if (row.code % 256 == 0 || (row.write % 256 == 0 && row.write != FULL_MEDIUM)) return false;
+    if (row.code % 256 == 0) return false;
+    if (row.read % 256 == 0 && row.read != END_OF_INPUT) return false;
+    if (row.write % 256 == 0 && row.write != FULL_MEDIUM) return false;
   }
   return OTHER_ERROR % 256 != 0 && LAST_DOS_ERROR < 256;
 }
 static_assert(no_code_reads_as_success());
-
 
 // The code page of every text the frame holds: the console's, so that a name
 // typed at the prompt, one given on the command line and the file functions
@@ -65,10 +76,9 @@ UINT text_code_page() {
   return console != 0 ? console : GetOEMCP();
 }
 
-// A name for the wide file functions; false when it cannot be one (a NUL
-// inside would cut it short).
+// A name for the wide file functions; false when it cannot be one.
 bool wide_name(std::string_view name, std::array<wchar_t, 2 * TEXT_MAX + 2>& out) {
-  if (name.empty() || name.find('\0') != std::string_view::npos) return false;
+  if (name.empty()) return false;
   const int length = MultiByteToWideChar(text_code_page(), 0, name.data(), static_cast<int>(name.size()), out.data(),
                                          static_cast<int>(out.size() - 1));
   if (length <= 0) return false;
@@ -121,6 +131,32 @@ std::string_view command_tail(std::array<char, 4 * 32768>& buffer) {
   return std::string_view(buffer.data(), length);
 }
 
+// A transfer of size bytes in as many calls as the system needs, each a wait
+// that the break handler may end: a zero count, or an error that the call's
+// column reads as 0 (the end of the input, a full medium), ends it short.
+// call(done, moved) moves what is left after done bytes.
+template <typename Call>
+Transfer whole(std::size_t size, Win32Call kind, Call call) {
+  std::size_t done = 0;
+  while (done < size) {
+    DWORD moved = 0;
+    BOOL ok;
+    {
+      Waiting waiting;
+      ok = call(done, moved);
+    }
+    if (!ok) {
+      const std::uint16_t code = win32_error_code(GetLastError(), kind);
+      if (code == NO_FAILURE) break;
+      return {code, done};
+    }
+    if (moved == 0) break;
+    done += moved;
+    take_break();
+  }
+  return {NO_FAILURE, done};
+}
+
 class Win32Host final : public Host {
  public:
   Win32Host() : argument_count_(split_command_tail(command_tail(tail_), arguments_)) {}
@@ -168,66 +204,34 @@ class Win32Host final : public Host {
       }
       take_break();
     }
-    if (!ok && error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF) return {win32_error_code(error), 0};
+    if (!ok) return {win32_error_code(error, Win32Call::READ), 0};
     return {NO_FAILURE, got};
   }
 
+  // A file gives the whole block in one request; a pipe may need more.
   Transfer read(Handle handle, void* buffer, std::size_t size) override {
     take_break();
     const HANDLE h = system_handle(handle);
     char* bytes = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    // A file gives the whole block in one request; a pipe may need more.
-    while (done < size) {
-      DWORD got = 0;
-      BOOL ok;
-      {
-        Waiting waiting;
-        ok = ReadFile(h, bytes + done, static_cast<DWORD>(size - done), &got, nullptr);
-      }
-      if (!ok) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) break;
-        return {win32_error_code(error), done};
-      }
-      if (got == 0) break;
-      done += got;
-      take_break();
-    }
-    return {NO_FAILURE, done};
+    return whole(size, Win32Call::READ, [&](std::size_t done, DWORD& got) {
+      return ReadFile(h, bytes + done, static_cast<DWORD>(size - done), &got, nullptr);
+    });
   }
 
   Transfer write(Handle handle, const void* buffer, std::size_t size) override {
     take_break();
     const HANDLE h = system_handle(handle);
     const char* bytes = static_cast<const char*>(buffer);
-    std::size_t done = 0;
-    while (done < size) {
-      DWORD put = 0;
-      BOOL ok;
-      {
-        Waiting waiting;
-        ok = WriteFile(h, bytes + done, static_cast<DWORD>(size - done), &put, nullptr);
-      }
-      if (!ok) {
-        const std::uint16_t code = win32_error_code(GetLastError(), Win32Call::WRITE);
-        if (code == FULL_MEDIUM) break;
-        return {code, done};
-      }
-      if (put == 0) break;
-      done += put;
-    }
-    return {NO_FAILURE, done};
+    return whole(size, Win32Call::WRITE, [&](std::size_t done, DWORD& put) {
+      return WriteFile(h, bytes + done, static_cast<DWORD>(size - done), &put, nullptr);
+    });
   }
 
   void write_direct(std::string_view text) override {
     const HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
-    std::size_t done = 0;
-    while (done < text.size()) {
-      DWORD put = 0;
-      if (!WriteFile(h, text.data() + done, static_cast<DWORD>(text.size() - done), &put, nullptr) || put == 0) return;
-      done += put;
-    }
+    whole(text.size(), Win32Call::WRITE, [&](std::size_t done, DWORD& put) {
+      return WriteFile(h, text.data() + done, static_cast<DWORD>(text.size() - done), &put, nullptr);
+    });
   }
 
   Opened open(std::string_view name, std::uint8_t access) override {
@@ -248,7 +252,7 @@ class Win32Host final : public Host {
     const HANDLE h = system_handle(handle);
     // A pipe has no position to move to, and the system does not always say
     // so; every other handle (a file, the null device) is asked.
-    if (GetFileType(h) == FILE_TYPE_PIPE) return device_failure(SEEK_ERROR);
+    if (GetFileType(h) == FILE_TYPE_PIPE) return win32_error_code(ERROR_SEEK_ON_DEVICE);
     LARGE_INTEGER to{};
     to.QuadPart = offset;
     if (!SetFilePointerEx(h, to, nullptr, FILE_BEGIN)) return win32_error_code(GetLastError());
@@ -366,7 +370,12 @@ std::size_t text_in_code_page(std::wstring_view wide, unsigned code_page, char* 
 
 std::uint16_t win32_error_code(unsigned long error, Win32Call call) {
   for (const ErrorRow& row : ERROR_TABLE) {
-    if (row.error == error) return call == Win32Call::WRITE ? row.write : row.code;
+    if (row.error != error) continue;
+    switch (call) {
+      case Win32Call::READ: return row.read;
+      case Win32Call::WRITE: return row.write;
+      case Win32Call::OTHER: return row.code;
+    }
   }
   // The device errors, write protection to general failure, are the
   // critical-error numbers 0 to 12.

@@ -9,10 +9,11 @@
 
 namespace frame {
 
-enum class Win32Call { WRITE, OTHER };
+enum class Win32Call { READ, WRITE, OTHER };
 
-// The code for error in call. For WRITE, 0 means the medium is full: the
-// transfer ends short, with no error.
+// The code for error in call. For READ, 0 means the end of the input (a pipe
+// whose writer has gone), for WRITE that the medium is full: the transfer
+// ends short, with no error.
 std::uint16_t win32_error_code(unsigned long error, Win32Call call = Win32Call::OTHER);
 
 // A wide text in the code page, exactly: a character that the code page

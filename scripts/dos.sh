@@ -37,19 +37,18 @@ link() {
 
 build() {
   local dir=$1 obj=$1/obj
-  compile "$obj" -- "${frame[@]}" frame/host_dos.cc frame/dos_start.S bitcrop/convert_screen.cc bitcrop/main.cc \
-    fontgrab/extract_font.cc
+  compile "$obj" -- "${frame[@]}" frame/host_dos.cc frame/dos_system_host.cc frame/dos_start.S \
+    bitcrop/convert_screen.cc bitcrop/main.cc fontgrab/extract_font.cc tests/dos/break_host.cc \
+    tests/dos/device_error_host.cc
   # Both tools have a main.cc: fontgrab's goes into a folder of its own.
   compile "$obj/fontgrab" -- fontgrab/main.cc
   local common=("$obj"/{bytefile,console,failure,host,command_tail,dos_runtime,host_dos,dos_start}.o)
-  link "$dir/BITCROP.COM" "${common[@]}" "$obj"/{convert_screen,main}.o
-  link "$dir/FONTGRAB.COM" "${common[@]}" "$obj/extract_font.o" "$obj/fontgrab/main.o"
+  link "$dir/BITCROP.COM" "${common[@]}" "$obj"/{dos_system_host,convert_screen,main}.o
+  link "$dir/FONTGRAB.COM" "${common[@]}" "$obj"/{dos_system_host,extract_font}.o "$obj/fontgrab/main.o"
   # Test builds that raise the break and the critical error themselves, which
-  # DOSBox cannot do on a mounted folder.
-  compile "$obj/break" -DFRAME_DOS_TEST_BREAK -- frame/host_dos.cc
-  link "$dir/BRKTEST.COM" "${common[@]/host_dos.o/break/host_dos.o}" "$obj"/{convert_screen,main}.o
-  compile "$obj/device" -DFRAME_DOS_TEST_DEVICE_ERROR -- frame/host_dos.cc
-  link "$dir/DEVTEST.COM" "${common[@]/host_dos.o/device/host_dos.o}" "$obj"/{convert_screen,main}.o
+  # DOSBox cannot do on a mounted folder: the DOS host in a wrapper.
+  link "$dir/BRKTEST.COM" "${common[@]}" "$obj"/{break_host,convert_screen,main}.o
+  link "$dir/DEVTEST.COM" "${common[@]}" "$obj"/{device_error_host,convert_screen,main}.o
 }
 
 case $mode in

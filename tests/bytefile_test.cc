@@ -22,6 +22,22 @@ class ByteFileTest : public test::FrameTest {
   char buffer[32] = {};
 };
 
+// A name holding a NUL would reach the system as the shorter name before it:
+// refused on every host, before any call.
+TEST_F(ByteFileTest, ANameHoldingANulIsRefusedBeforeAnyCall) {
+  host.files["in"].bytes = "another file";
+  frame::bind_file(file, std::string("in\0.dat", 7));
+  frame::open_existing(file, 1);
+  EXPECT_EQ(io_result, frame::FILE_NOT_FOUND);
+  io_result = 0;
+  frame::bind_file(file, std::string("new\0x", 5));
+  frame::create_file(file, 1);
+  EXPECT_EQ(io_result, frame::PATH_NOT_FOUND);
+  EXPECT_EQ(count(Service::OPEN) + count(Service::CREATE), 0u);
+  EXPECT_EQ(file.state, FileState::CLOSED);
+  EXPECT_FALSE(host.files.contains("new"));
+}
+
 TEST_F(ByteFileTest, ReadsAnExactBlockAfterPositioning) {
   frame::bind_file(file, "in.dat");
   frame::open_existing(file, 1);

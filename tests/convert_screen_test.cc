@@ -17,7 +17,7 @@ SrfBitmap reference_pack(const ScreenImage& image) { return test::reference_pack
 SrfBitmap packed(const ScreenImage& image) {
   SrfBitmap bitmap;
   bitmap.fill(0x5A);  // pack_window must rewrite every byte
-  bitcrop::pack_window(image, bitmap);
+  bitcrop::pack_window(bitcrop::ScreenPixels(image.data()), bitmap);
   return bitmap;
 }
 

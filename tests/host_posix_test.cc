@@ -36,10 +36,8 @@ TEST_F(PosixHost, OpeningAndCreatingTranslateTheSystemsErrors) {
       {"missing directory", "none/missing", false, frame::PATH_NOT_FOUND},
       {"a file used as a directory", "file/missing", false, frame::PATH_NOT_FOUND},
       {"a directory opened as a file", "folder", false, frame::ACCESS_DENIED},
-      {"a name the system would cut at its NUL", std::string("file\0x", 6), false, frame::FILE_NOT_FOUND},
       {"create in a missing directory", "none/new", true, frame::PATH_NOT_FOUND},
       {"create over a directory", "folder", true, frame::ACCESS_DENIED},
-      {"create a name with a NUL", std::string("new\0x", 5), true, frame::PATH_NOT_FOUND},
   };
   for (const auto& c : cases) {
     const std::string path = dir / c.name;
@@ -64,7 +62,6 @@ TEST(PosixErrors, EveryErrorHasItsDocumentedCodeForEachKindOfCall) {
   };
   const Row rows[] = {
       {.error = ENOENT, .open = 2, .create = 3, .write = 2, .close = 2, .other = 2},
-      {.error = frame::NAME_WITH_NUL, .open = 2, .create = 3, .write = general, .close = general, .other = general},
       {.error = ENOTDIR, .open = 3, .create = 3, .write = 3, .close = 3, .other = 3},
       {.error = ENAMETOOLONG, .open = 3, .create = 3, .write = 3, .close = 3, .other = 3},
       {.error = ELOOP, .open = 3, .create = 3, .write = 3, .close = 3, .other = 3},

@@ -14,49 +14,54 @@ namespace {
 
 TEST(Win32Errors, EveryErrorHasItsDocumentedCode) {
   constexpr std::uint16_t FULL = 0;
+  constexpr std::uint16_t END = 0;
   struct Row {
     unsigned long error;
-    std::uint16_t code, write;
+    std::uint16_t code, read, write;
   };
   const Row rows[] = {
       // The codes as they stand.
-      {.error = ERROR_FILE_NOT_FOUND, .code = 2, .write = 2},
-      {.error = ERROR_PATH_NOT_FOUND, .code = 3, .write = 3},
-      {.error = ERROR_TOO_MANY_OPEN_FILES, .code = 4, .write = 4},
-      {.error = ERROR_ACCESS_DENIED, .code = 5, .write = 5},
-      {.error = ERROR_INVALID_HANDLE, .code = 6, .write = 6},
+      {.error = ERROR_FILE_NOT_FOUND, .code = 2, .read = 2, .write = 2},
+      {.error = ERROR_PATH_NOT_FOUND, .code = 3, .read = 3, .write = 3},
+      {.error = ERROR_TOO_MANY_OPEN_FILES, .code = 4, .read = 4, .write = 4},
+      {.error = ERROR_ACCESS_DENIED, .code = 5, .read = 5, .write = 5},
+      {.error = ERROR_INVALID_HANDLE, .code = 6, .read = 6, .write = 6},
       // Numbers the original system reported too keep theirs.
-      {.error = ERROR_SHARING_VIOLATION, .code = 32, .write = 32},
-      {.error = ERROR_LOCK_VIOLATION, .code = 33, .write = 33},
-      {.error = ERROR_FILE_EXISTS, .code = 80, .write = 80},
+      {.error = ERROR_SHARING_VIOLATION, .code = 32, .read = 32, .write = 32},
+      {.error = ERROR_LOCK_VIOLATION, .code = 33, .read = 33, .write = 33},
+      {.error = ERROR_FILE_EXISTS, .code = 80, .read = 80, .write = 80},
       // The device errors are the critical-error numbers 0 to 12.
-      {.error = ERROR_WRITE_PROTECT, .code = 150, .write = 150},
-      {.error = ERROR_BAD_UNIT, .code = 151, .write = 151},
-      {.error = ERROR_NOT_READY, .code = 152, .write = 152},
-      {.error = ERROR_CRC, .code = 154, .write = 154},
-      {.error = ERROR_SEEK, .code = 156, .write = 156},
-      {.error = ERROR_SECTOR_NOT_FOUND, .code = 158, .write = 158},
-      {.error = ERROR_OUT_OF_PAPER, .code = 159, .write = 159},
-      {.error = ERROR_WRITE_FAULT, .code = 160, .write = 160},
-      {.error = ERROR_READ_FAULT, .code = 161, .write = 161},
-      {.error = ERROR_GEN_FAILURE, .code = 162, .write = 162},
+      {.error = ERROR_WRITE_PROTECT, .code = 150, .read = 150, .write = 150},
+      {.error = ERROR_BAD_UNIT, .code = 151, .read = 151, .write = 151},
+      {.error = ERROR_NOT_READY, .code = 152, .read = 152, .write = 152},
+      {.error = ERROR_CRC, .code = 154, .read = 154, .write = 154},
+      {.error = ERROR_SEEK, .code = 156, .read = 156, .write = 156},
+      {.error = ERROR_SECTOR_NOT_FOUND, .code = 158, .read = 158, .write = 158},
+      {.error = ERROR_OUT_OF_PAPER, .code = 159, .read = 159, .write = 159},
+      {.error = ERROR_WRITE_FAULT, .code = 160, .read = 160, .write = 160},
+      {.error = ERROR_READ_FAULT, .code = 161, .read = 161, .write = 161},
+      {.error = ERROR_GEN_FAILURE, .code = 162, .read = 162, .write = 162},
       // A full disk ends a write short; elsewhere it is a directory without room.
-      {.error = ERROR_HANDLE_DISK_FULL, .code = 5, .write = FULL},
-      {.error = ERROR_DISK_FULL, .code = 5, .write = FULL},
-      {.error = ERROR_NOT_ENOUGH_QUOTA, .code = 5, .write = FULL},
-      {.error = ERROR_BROKEN_PIPE, .code = 160, .write = 160},
-      {.error = ERROR_NO_DATA, .code = 160, .write = 160},
-      {.error = ERROR_INVALID_NAME, .code = 3, .write = 3},
-      {.error = ERROR_BAD_PATHNAME, .code = 3, .write = 3},
-      {.error = ERROR_FILENAME_EXCED_RANGE, .code = 3, .write = 3},
-      {.error = ERROR_DIRECTORY, .code = 3, .write = 3},
+      {.error = ERROR_HANDLE_DISK_FULL, .code = 5, .read = 5, .write = FULL},
+      {.error = ERROR_DISK_FULL, .code = 5, .read = 5, .write = FULL},
+      {.error = ERROR_NOT_ENOUGH_QUOTA, .code = 5, .read = 5, .write = FULL},
+      {.error = ERROR_BROKEN_PIPE, .code = 160, .read = END, .write = 160},
+      {.error = ERROR_NO_DATA, .code = 160, .read = 160, .write = 160},
+      {.error = ERROR_INVALID_NAME, .code = 3, .read = 3, .write = 3},
+      {.error = ERROR_BAD_PATHNAME, .code = 3, .read = 3, .write = 3},
+      {.error = ERROR_FILENAME_EXCED_RANGE, .code = 3, .read = 3, .write = 3},
+      {.error = ERROR_DIRECTORY, .code = 3, .read = 3, .write = 3},
+      // The end of a file as a read meets it; a pipe cannot be positioned.
+      {.error = ERROR_HANDLE_EOF, .code = 38, .read = END, .write = 38},
+      {.error = ERROR_SEEK_ON_DEVICE, .code = 156, .read = 156, .write = 156},
       // Everything the original system never reported.
-      {.error = ERROR_IO_DEVICE, .code = 162, .write = 162},
-      {.error = ERROR_OPERATION_ABORTED, .code = 162, .write = 162},
-      {.error = 256, .code = 162, .write = 162},
+      {.error = ERROR_IO_DEVICE, .code = 162, .read = 162, .write = 162},
+      {.error = ERROR_OPERATION_ABORTED, .code = 162, .read = 162, .write = 162},
+      {.error = 256, .code = 162, .read = 162, .write = 162},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(frame::win32_error_code(row.error), row.code) << row.error;
+    EXPECT_EQ(frame::win32_error_code(row.error, frame::Win32Call::READ), row.read) << row.error;
     EXPECT_EQ(frame::win32_error_code(row.error, frame::Win32Call::WRITE), row.write) << row.error;
   }
 }

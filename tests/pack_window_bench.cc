@@ -12,7 +12,7 @@ void BM_PackWindow(benchmark::State& state) {
   for (auto& pixel : image) pixel = random() % 3 == 0 ? 0 : 1;
   bitcrop::SrfBitmap bitmap;
   for (auto _ : state) {
-    bitcrop::pack_window(image, bitmap);
+    bitcrop::pack_window(bitcrop::ScreenPixels(image.data()), bitmap);
     benchmark::DoNotOptimize(bitmap);
   }
   state.SetItemsProcessed(state.iterations() * 13600);

@@ -2,9 +2,10 @@
 // header of a font file, copied unchanged into FONT.BIN.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string_view>
+
+#include "fontgrab/glyph_table.h"
 
 namespace fontgrab {
 
@@ -12,13 +13,9 @@ namespace fontgrab {
 inline constexpr std::uint16_t FONTGRAB_LOCATION_FILE = 0x0002;
 
 inline constexpr std::int32_t FONT_HEADER_BYTES = 18;
-inline constexpr std::uint16_t GLYPH_TABLE_BYTES = 4096;
 inline constexpr std::string_view FONT_OUTPUT_NAME = "FONT.BIN";
 inline constexpr std::string_view FONTGRAB_BANNER = "GLYPHKIT font file to FONT.BIN (256x16) //  VKO 12/93";
 inline constexpr std::string_view FONTGRAB_PROMPT = "Font file: ";
-
-// 256 glyphs of 16 bytes, treated as opaque bytes.
-using GlyphTable = std::array<std::uint8_t, GLYPH_TABLE_BYTES>;
 
 // The whole run; ends the process.
 [[noreturn]] void extract_font();

@@ -62,7 +62,7 @@ pbm::Output describe(const pbm::Input& input) {
     bdf += line("SWIDTH %d 0\nDWIDTH %d 0\n", 1000 * pbm::GLYPH_WIDTH / pbm::GLYPH_HEIGHT, pbm::GLYPH_WIDTH);
     bdf += line("BBX %d %d 0 %d\nBITMAP\n", pbm::GLYPH_WIDTH, pbm::GLYPH_HEIGHT, -DESCENT);
     for (std::size_t row = 0; row < pbm::GLYPH_HEIGHT; ++row) {
-      bdf += line("%02X\n", input.bytes[static_cast<std::size_t>(n) * pbm::GLYPH_HEIGHT + row]);
+      bdf += line("%02X\n", input.bytes[fontgrab::glyph_row_index(static_cast<std::size_t>(n), row)]);
     }
     bdf += "ENDCHAR\n";
   }

@@ -9,7 +9,7 @@ pbm::Output draw(const pbm::Input& input) {
   pbm::Bitmap sheet(pbm::SHEET_WIDTH, pbm::SHEET_HEIGHT);
   for (std::size_t n = 0; n < pbm::GLYPH_COUNT; ++n) {
     for (std::size_t row = 0; row < pbm::GLYPH_HEIGHT; ++row) {
-      const std::uint8_t bits = input.bytes[n * pbm::GLYPH_HEIGHT + row];
+      const std::uint8_t bits = input.bytes[fontgrab::glyph_row_index(n, row)];
       for (std::size_t bit = 0; bit < pbm::GLYPH_WIDTH; ++bit) {
         if (bits & (0x80u >> bit)) sheet.set(pbm::sheet_x(n, bit), pbm::sheet_y(n, row));
       }

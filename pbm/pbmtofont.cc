@@ -15,7 +15,7 @@ pbm::Output gather(const pbm::Input& input) {
       for (std::size_t bit = 0; bit < pbm::GLYPH_WIDTH; ++bit) {
         if (input.picture.get(pbm::sheet_x(n, bit), pbm::sheet_y(n, row))) bits |= 0x80u >> bit;
       }
-      glyphs[n * pbm::GLYPH_HEIGHT + row] = static_cast<char>(bits);
+      glyphs[fontgrab::glyph_row_index(n, row)] = static_cast<char>(bits);
     }
   }
   return {.bytes = std::move(glyphs)};

@@ -6,6 +6,7 @@
 
 #include "tests/e2e_support.h"
 #include "tests/subprocess.h"
+#include "tests/texts.h"
 
 namespace {
 
@@ -14,10 +15,8 @@ using test::Launch;
 using test::Output;
 using test::TempDir;
 
-const std::string HEADER =
-    ".RAW to .SRF converter  //  VKO 12/93\r\n\r\n"
-    "Usage:  BITCROP name  (converts name.raw to name.srf)\r\n\r\n";
-const std::string PROMPT = "File name (no extension): ";
+const std::string& HEADER = test::BITCROP_HEADER;
+const std::string& PROMPT = test::BITCROP_PROMPT;
 constexpr int LOCATION_FILE = 1;
 constexpr int CONSOLE_FILE = 3;  // the checks inside the name dialogue
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tests/frame_fixture.h"
+#include "tests/texts.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ TEST_F(Console, ObtainNameEndsTheRunWhenThePromptCannotBeWritten) {
   host.fail_code = frame::INVALID_HANDLE;
   EXPECT_EQ(ending([] { frame::obtain_name("Name: "); }), frame::INVALID_HANDLE);
   EXPECT_EQ(count(Service::READ_CONSOLE), 0u);
-  EXPECT_TRUE(host.output.starts_with("Runtime error 006 at 0003:")) << host.output;
+  EXPECT_TRUE(host.output.starts_with(test::error_line_head(6, frame::CONSOLE_LOCATION_FILE))) << host.output;
 }
 
 TEST_F(Console, BreakDuringAWriteOutWritesNoByteTwice) {

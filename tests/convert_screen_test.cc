@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/frame_fixture.h"
+#include "tests/texts.h"
 #include "tests/reference.h"
 
 namespace {
@@ -91,10 +92,8 @@ TEST(PackWindow, AgreesWithTheSlowComputationOnRandomImages) {
   }
 }
 
-const std::string HEADER =
-    ".RAW to .SRF converter  //  VKO 12/93\r\n\r\n"
-    "Usage:  BITCROP name  (converts name.raw to name.srf)\r\n\r\n";
-const std::string PROMPT = "File name (no extension): ";
+const std::string& HEADER = test::BITCROP_HEADER;
+const std::string& PROMPT = test::BITCROP_PROMPT;
 
 class ConvertScreen : public test::FrameTest {
  protected:
@@ -149,7 +148,7 @@ TEST_F(ConvertScreen, BaseNameThatLosesBothSuffixesIsRefusedBeforeAnyFile) {
     EXPECT_EQ(run(), frame::SAME_INPUT_AND_OUTPUT) << length;
     EXPECT_EQ(count(Service::OPEN) + count(Service::CREATE) + count(Service::ALLOCATE), 0u);
     EXPECT_EQ(host.files[both].bytes, image());
-    EXPECT_TRUE(host.output.starts_with(HEADER + "Runtime error 104 at 0001:")) << host.output;
+    EXPECT_TRUE(host.output.starts_with(HEADER + test::error_line_head(104, 1))) << host.output;
   }
 }
 
@@ -178,7 +177,7 @@ TEST_F(ConvertScreen, ShortInputEndsWith100AndMakesNoOutput) {
   host.files["pic.raw"].bytes = image(63999);
   EXPECT_EQ(run(), 100);
   EXPECT_EQ(host.files.count("pic.srf"), 0u);
-  EXPECT_TRUE(host.output.starts_with(HEADER + "Runtime error 100 at 0001:"));
+  EXPECT_TRUE(host.output.starts_with(HEADER + test::error_line_head(100, 1)));
 }
 
 TEST_F(ConvertScreen, NoMemoryEndsWith203BeforeAnyFileIsTouched) {
@@ -187,7 +186,7 @@ TEST_F(ConvertScreen, NoMemoryEndsWith203BeforeAnyFileIsTouched) {
   host.files["pic.raw"].bytes = image();
   EXPECT_EQ(run(), 203);
   EXPECT_EQ(count(Service::OPEN), 0u);
-  EXPECT_TRUE(host.output.starts_with(HEADER + "Runtime error 203 at 0001:"));
+  EXPECT_TRUE(host.output.starts_with(HEADER + test::error_line_head(203, 1)));
 }
 
 TEST_F(ConvertScreen, ExistingOutputIsReplacedWhole) {

@@ -1,10 +1,15 @@
 // The examples in the documentation are real: the error line that a missing
-// input gives is quoted exactly where the README and the manual pages show one.
+// input gives is quoted exactly where the README and the manual pages show
+// one, and the tables of codes hold the codes that frame/codes.h defines.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "tests/subprocess.h"
+#include "tests/texts.h"
 
 namespace {
 
@@ -29,12 +34,65 @@ TEST(Documentation, QuotesTheErrorLineThatAMissingInputReallyGives) {
   };
   for (const auto& c : cases) {
     const std::string line = last_line_of_run(c.tool);
-    EXPECT_TRUE(line.starts_with("Runtime error 002 at ")) << line;
+    EXPECT_TRUE(line.starts_with(test::error_line_head(2, 0).substr(0, 21))) << line;
     for (const std::string& document : c.documents) {
       const std::string text = test::read_file(std::string(SOURCE_DIR) + "/" + document);
       ASSERT_FALSE(text.empty()) << document;
       EXPECT_NE(text.find(line), std::string::npos) << document << " does not show \"" << line << "\"";
     }
+  }
+}
+
+// The values of the enumerators "NAME = number," of one enum of codes.h.
+std::set<unsigned> enumerators(const std::string& header, const std::string& enum_name) {
+  std::set<unsigned> values;
+  std::istringstream in(header.substr(header.find("enum " + enum_name)));
+  for (std::string line; std::getline(in, line) && line.find("};") == std::string::npos;) {
+    const std::size_t equals = line.find(" = ");
+    if (equals != std::string::npos) values.insert(static_cast<unsigned>(std::strtoul(line.c_str() + equals + 3, nullptr, 10)));
+  }
+  return values;
+}
+
+// The codes in the first column of a document's table: "| 2 | ..." and
+// "| 102, 103 | ..." in the README, "2|T{" in a manual page.
+std::set<unsigned> table_codes(const std::string& text) {
+  std::set<unsigned> codes;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::string cell;
+    if (line.starts_with("| ") && line.size() > 2 && line[2] >= '0' && line[2] <= '9') {
+      cell = line.substr(2, line.find(" |", 2) - 2);
+    } else if (!line.empty() && line[0] >= '0' && line[0] <= '9' && line.find("|T{") != std::string::npos) {
+      cell = line.substr(0, line.find('|'));
+    } else {
+      continue;
+    }
+    std::istringstream numbers(cell);
+    for (std::string number; std::getline(numbers, number, ',');) codes.insert(static_cast<unsigned>(std::stoul(number)));
+  }
+  return codes;
+}
+
+TEST(Documentation, TheTablesOfCodesHoldTheCodesTheFrameDefines) {
+  const std::string header = test::read_file(std::string(SOURCE_DIR) + "/frame/codes.h");
+  std::set<unsigned> named = enumerators(header, "Code");
+  std::set<unsigned> device;
+  for (const unsigned error : enumerators(header, "DeviceError")) device.insert(150 + error);
+  ASSERT_TRUE(named.contains(150) && named.contains(255) && device.contains(162));
+  // Neither ends a run: success, and the code that no path produces.
+  named.erase(0);
+  named.erase(65535);
+
+  const std::set<unsigned> readme = table_codes(test::read_file(std::string(SOURCE_DIR) + "/README.md"));
+  for (const unsigned code : named) EXPECT_TRUE(readme.contains(code)) << "the README's table lacks " << code;
+  for (const unsigned code : readme) {
+    EXPECT_TRUE(named.contains(code) || device.contains(code)) << "the README's table has " << code << ", no code";
+  }
+  for (const char* page : {"man/bitcrop.1", "man/fontgrab.1"}) {
+    const std::set<unsigned> codes = table_codes(test::read_file(std::string(SOURCE_DIR) + "/" + page));
+    EXPECT_GT(codes.size(), 10u) << page;
+    for (const unsigned code : codes) EXPECT_TRUE(readme.contains(code)) << page << " has " << code << ", the README not";
   }
 }
 

@@ -190,8 +190,14 @@ TEST_F(DosBuild, TheBreakAndCriticalErrorHandlersEndTheRunAsOnTheOriginalSystem)
 
   EXPECT_EQ(test::read_file(root / "C01/OUT.TXT"), header + test::BITCROP_PROMPT);
   EXPECT_EQ(status_of(root / "C01/ST.TXT"), 255);
-  // At the check after the open, where a missing image is reported too.
-  EXPECT_EQ(test::read_file(root / "C02/OUT.TXT"), header + "Runtime error 152 at 0001:0036.\r\n");
+  // At the check after the open, where the Linux build reports a missing image.
+  TempDir linux_dir;
+  Launch missing;
+  missing.arguments = {"PIC"};
+  const std::string missing_line = test::run_tool(std::string(TOOLS_DIR) + "/bitcrop", linux_dir.path(), missing).output;
+  ASSERT_EQ(missing_line.rfind(header + test::error_line_head(2, 1), 0), 0u) << missing_line;
+  const std::string location = missing_line.substr(header.size() + test::error_line_head(2, 1).size() - 5);
+  EXPECT_EQ(test::read_file(root / "C02/OUT.TXT"), header + test::error_line_head(152, 0).substr(0, 21) + location);
   EXPECT_EQ(status_of(root / "C02/ST.TXT"), 152);
   struct stat info{};
   EXPECT_NE(::stat((root / "C02/PIC.SRF").c_str(), &info), 0);
@@ -219,9 +225,9 @@ TEST_F(DosBuild, TooLittleMemoryEndsWith203AndLeavesDosMemoryWhole) {
   }
   run_in_dosbox(root, commands);
   EXPECT_EQ(test::read_file(root / "C02/OUT.TXT"),
-            "605 kb allocated.\r\nRuntime error 203 at 0000:0000.\r\n605 kb freed.\r\n");
+            "605 kb allocated.\r\n" + test::error_line(203, 0, 0) + "605 kb freed.\r\n");
   EXPECT_EQ(test::read_file(root / "C03/OUT.TXT"),
-            "604 kb allocated.\r\nRuntime error 203 at 0000:0000.\r\n604 kb freed.\r\n");
+            "604 kb allocated.\r\n" + test::error_line(203, 0, 0) + "604 kb freed.\r\n");
   EXPECT_NE(test::read_file(root / "C01/OUT.TXT"), "");
   EXPECT_EQ(test::read_file(root / "C04/OUT.TXT"), test::read_file(root / "C01/OUT.TXT"));
 }

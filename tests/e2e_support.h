@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
+
+#include "tests/texts.h"
 
 namespace test {
 
@@ -12,9 +13,8 @@ namespace test {
 // with code, located in the file numbered file (the line number may be any).
 inline ::testing::AssertionResult ends_with_error_line(const std::string& output, const std::string& prefix,
                                                        int code, int file) {
-  char head[32];
-  std::snprintf(head, sizeof head, "Runtime error %03d at %04X:", code % 256, file);
-  const std::string expected_head = prefix + head;
+  const std::string expected_head =
+      prefix + error_line_head(static_cast<unsigned>(code), static_cast<unsigned>(file));
   bool matches = output.size() == expected_head.size() + 7 && output.compare(0, expected_head.size(), expected_head) == 0 &&
                  output.compare(output.size() - 3, 3, ".\r\n") == 0;
   for (std::size_t i = expected_head.size(); matches && i < expected_head.size() + 4; ++i) {

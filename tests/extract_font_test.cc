@@ -3,12 +3,13 @@
 #include <string>
 
 #include "tests/frame_fixture.h"
+#include "tests/texts.h"
 
 namespace {
 
 using test::Service;
 
-const std::string BANNER = "GLYPHKIT font file to FONT.BIN (256x16) //  VKO 12/93\r\n\r\n";
+const std::string& BANNER = test::FONTGRAB_BANNER;
 
 std::string font(std::size_t size) {
   std::string bytes(size, '\0');
@@ -54,7 +55,7 @@ TEST_F(ExtractFont, PromptedEmptyNameReadsStandardInputPastTheHeader) {
   // position 18 counts.
   host.input = "\r\n" + font(6000);
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(host.output, BANNER + "Font file: ");
+  EXPECT_EQ(host.output, BANNER + test::FONTGRAB_PROMPT);
   EXPECT_EQ(host.files["FONT.BIN"].bytes, host.input.substr(18, 4096));
 }
 

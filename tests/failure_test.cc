@@ -5,6 +5,7 @@
 
 #include "frame/console.h"
 #include "tests/frame_fixture.h"
+#include "tests/texts.h"
 
 namespace {
 
@@ -13,11 +14,7 @@ using test::Service;
 
 class Failure : public test::FrameTest {};
 
-std::string error_line(unsigned code, frame::Location where) {
-  char line[40];
-  std::snprintf(line, sizeof line, "Runtime error %03u at %04X:%04X.\r\n", code % 256, where.file, where.line);
-  return line;
-}
+std::string error_line(unsigned code, frame::Location where) { return test::error_line(code, where.file, where.line); }
 
 TEST_F(Failure, RunTimeErrorWritesTheOneLineAndEndsWithTheCode) {
   struct {
@@ -79,7 +76,7 @@ TEST_F(Failure, FailedFinalWriteOutChangesNeitherStatusNorLine) {
     } else {
       io_result = static_cast<std::uint16_t>(status);
       EXPECT_EQ(ending([] { frame::check_io(); }), status);
-      EXPECT_TRUE(host.output.starts_with("Runtime error 005 at ")) << host.output;
+      EXPECT_TRUE(host.output.starts_with(test::error_line_head(5, 0).substr(0, 21))) << host.output;
     }
   }
 }

@@ -11,6 +11,7 @@
 #include "bitcrop/convert_screen.h"
 #include "fontgrab/extract_font.h"
 #include "tests/frame_fixture.h"
+#include "tests/texts.h"
 
 namespace {
 
@@ -24,7 +25,6 @@ struct Tool {
   std::string input_name;
   std::string input_bytes;
   std::string output_name;
-  std::uint16_t location_file;  // where the tool's own checks are
 };
 
 struct Variant {
@@ -43,8 +43,8 @@ std::string bytes(std::size_t size, unsigned seed) {
   return out;
 }
 
-const Tool BITCROP{"bitcrop", bitcrop::convert_screen, "pic.raw", bytes(64000, 7), "pic.srf", 1};
-const Tool FONTGRAB{"fontgrab", fontgrab::extract_font, "font", bytes(4200, 13), "FONT.BIN", 2};
+const Tool BITCROP{"bitcrop", bitcrop::convert_screen, "pic.raw", bytes(64000, 7), "pic.srf"};
+const Tool FONTGRAB{"fontgrab", fontgrab::extract_font, "font", bytes(4200, 13), "FONT.BIN"};
 const std::string OLD_OUTPUT = "old bytes";
 
 void set_up(MemoryHost& host, const Variant& v) {
@@ -179,10 +179,9 @@ TEST_P(FaultSweep, EveryFailureOfEveryCallEndsAtTheNextCheckWithItsCode) {
       const std::string console = console_so_far(k);
       ASSERT_EQ(run.output.substr(0, console.size()), console);
       const std::string line = run.output.substr(console.size());
-      char head[32];
-      std::snprintf(head, sizeof head, "Runtime error %03u at ", code % 256u);
-      EXPECT_EQ(line.size(), 33u) << run.output;
-      EXPECT_EQ(line.substr(0, 21), head);
+      // Its code; the location depends on the call.
+      EXPECT_EQ(line.size(), test::error_line(code, 0, 0).size()) << run.output;
+      EXPECT_EQ(line.substr(0, 21), test::error_line_head(code, 0).substr(0, 21));
       EXPECT_TRUE(only_end_sequence_after(run, k, true));
 
       const std::string& output_after = run.files[v.tool->output_name].bytes;

@@ -6,6 +6,7 @@
 
 #include "tests/e2e_support.h"
 #include "tests/subprocess.h"
+#include "tests/texts.h"
 
 namespace {
 
@@ -14,8 +15,8 @@ using test::Launch;
 using test::Output;
 using test::TempDir;
 
-const std::string BANNER = "GLYPHKIT font file to FONT.BIN (256x16) //  VKO 12/93\r\n\r\n";
-const std::string PROMPT = "Font file: ";
+const std::string& BANNER = test::FONTGRAB_BANNER;
+const std::string& PROMPT = test::FONTGRAB_PROMPT;
 constexpr int LOCATION_FILE = 2;
 
 // A font file whose glyph block holds every byte value, 13 and 26 among them.

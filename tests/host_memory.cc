@@ -107,18 +107,13 @@ void MemoryHost::write_direct(std::string_view text) {
   output.append(text);
 }
 
-std::string MemoryHost::resolved(std::string_view name) const {
-  const auto link = links.find(std::string(name));
-  return link == links.end() ? std::string(name) : link->second;
-}
-
 frame::FileIdentity MemoryHost::identity_of(const std::string& file_name) const {
   return {1, std::hash<std::string>{}(file_name) | 1};
 }
 
 frame::Opened MemoryHost::open(std::string_view name, std::uint8_t access) {
   if (begin({Service::OPEN, -1, std::string(name), 0})) return {fail_code, -1};
-  const std::string file_name = resolved(name);
+  const std::string file_name(name);
   auto it = files.find(file_name);
   if (it == files.end()) return {frame::FILE_NOT_FOUND, -1};
   if (it->second.read_only && access != 0) return {frame::ACCESS_DENIED, -1};
@@ -129,7 +124,7 @@ frame::Opened MemoryHost::open(std::string_view name, std::uint8_t access) {
 
 frame::Opened MemoryHost::create(std::string_view name, std::span<const frame::FileIdentity> keep_apart) {
   if (begin({Service::CREATE, -1, std::string(name), 0})) return {fail_code, -1};
-  const std::string file_name = resolved(name);
+  const std::string file_name(name);
   for (const frame::FileIdentity& identity : keep_apart) {
     if (files.contains(file_name) && identity_of(file_name) == identity) return {frame::SAME_INPUT_AND_OUTPUT, -1};
   }

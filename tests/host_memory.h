@@ -58,7 +58,6 @@ class MemoryHost final : public frame::Host {
   bool output_is_device = false;      // standard output a character device
   std::string output_file;            // standard output open on this one of files (what reaches it stays in output)
   std::map<std::string, MemoryFile> files;
-  std::map<std::string, std::string> links;  // another name for a file: name to the file's own name
   std::size_t free_space = SIZE_MAX;  // bytes the medium takes before it is full
   std::size_t free_memory = SIZE_MAX;
 
@@ -106,7 +105,6 @@ class MemoryHost final : public frame::Host {
   // Logs the call and delivers a break due at it; true when it is to fail.
   bool begin(Call call);
   std::size_t limit(std::size_t size) const;
-  std::string resolved(std::string_view name) const;
   frame::FileIdentity identity_of(const std::string& file_name) const;
   frame::Transfer transfer_in(frame::Handle handle, void* buffer, std::size_t size, std::size_t most);
 

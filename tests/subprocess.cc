@@ -149,7 +149,6 @@ Outcome run_tool(const std::string& program, const std::string& folder, const La
     switch (launch.output_kind) {
       case Output::PIPE: ::close(output_pipe[0]); move_to(output_pipe[1], 1); break;
       case Output::FILE: move_to(::open(output_path.c_str(), O_WRONLY | O_APPEND), 1); break;
-      case Output::NUL: move_to(::open("/dev/null", O_WRONLY), 1); break;
       case Output::FULL: move_to(::open("/dev/full", O_WRONLY), 1); break;
       case Output::CLOSED: ::close(1); break;
       case Output::TERMINAL: ::dup2(terminal_side, 1); break;

@@ -15,7 +15,7 @@ enum class Input { FILE, PIPE, CLOSED, TERMINAL };
 // has ended (a pager nobody pages, a stalled connection), or after stall_ms.
 // INTO: a file of the folder, output_into, opened as the shell's > does it,
 // or its 1<> when output_into_read_write.
-enum class Output { PIPE, FILE, NUL, FULL, CLOSED, TERMINAL, BROKEN_PIPE, STALLED_PIPE, INTO };
+enum class Output { PIPE, FILE, FULL, CLOSED, TERMINAL, BROKEN_PIPE, STALLED_PIPE, INTO };
 
 struct Launch {
   std::vector<std::string> arguments;

@@ -24,3 +24,13 @@ build_sample() {
   cmake -S . -B build/sample -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build build/sample -j "$(nproc)" --target "$@" >/dev/null
 }
+
+# The reason of every test that a ctest run in the build folder $1 skipped,
+# from ctest's full log, a line each: "skipped NAME: REASON".
+skip_reasons() {
+  local log=$1/Testing/Temporary/LastTest.log
+  [ -f "$log" ] || return 0
+  awk '/^[0-9]+\/[0-9]+ Testing: / { test = $3 }
+       reason_next { print "skipped " test ": " $0; reason_next = 0 }
+       /: Skipped$/ { reason_next = 1 }' "$log"
+}

@@ -19,6 +19,7 @@ declare -A why=(
   [groff-base]="checks the manual pages"
   [mandoc]="checks the manual pages"
   [dpkg-dev]="builds the Debian package"
+  [lintian]="checks the Debian package"
   [strace]="counts the tools' system calls"
   [util-linux]="read-only mounts for the tests (unshare)"
   [kbd]="reads the PSF fonts back in the tests"
@@ -41,7 +42,7 @@ case ${1:-} in
   windows) packages+=("${windows[@]}") ;;
   dos) packages+=("${dos[@]}") ;;
   *)
-    packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev groff-base mandoc dpkg-dev strace util-linux
+    packages+=(libgtest-dev libbenchmark-dev libclang-rt-14-dev groff-base dpkg-dev lintian strace util-linux
       kbd xfonts-utils pcf2bdf "${windows[@]}" "${dos[@]}")
     ;;
 esac
@@ -52,8 +53,11 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 command="apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+echo "missing packages, from Debian's:" >&2
+for package in "${missing[@]}"; do
+  echo "  $package: ${why[$package]:-needed}" >&2
+done
 if [ "$(id -u)" -ne 0 ]; then
-  echo "missing packages: ${missing[*]}" >&2
   if command -v sudo >/dev/null; then
     echo "install them with:  sudo sh -c '$command'" >&2
   else
@@ -62,15 +66,12 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "then run this script again as yourself." >&2
   exit 1
 fi
-echo "installing from Debian's packages:"
-for package in "${missing[@]}"; do
-  echo "  $package: ${why[$package]:-needed}"
-done
+echo "installing them (a line for each as it is fetched and as it is set up):" >&2
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-if ! { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-    "${missing[@]}"; } >"$log" 2>&1; then
+if ! { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+    "${missing[@]}"; } 2>&1 | tee "$log" | sed -un -e 's/^Get:[0-9]* [^ ]* [^ ]* [^ ]* \([^ ]*\) .*/  fetched \1/p' \
+      -e 's/^Setting up \([^ ]*\) .*/  set up \1/p' >&2; then
   cat "$log" >&2
   exit 1
 fi
-grep -c '^Setting up ' "$log" | sed 's/^/  done: /; s/$/ packages set up/'

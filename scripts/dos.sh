@@ -2,9 +2,10 @@
 # The DOS build: BITCROP.COM and FONTGRAB.COM, compiled by Debian's clang as
 # freestanding 16-bit code for a 386 or later and linked by ld.lld into .COM
 # programs:
-#   dos.sh build DIR   writes them (and the test builds) into DIR
-#   dos.sh test        builds them into build/dos and runs the end-to-end table
-#                      in DOSBox beside the Linux build
+#   dos.sh build DIR   writes them into DIR
+#   dos.sh test        builds them into build/dos, and the test builds into
+#                      build/dos-tests, and runs the end-to-end table in
+#                      DOSBox beside the Linux build
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/common.sh
@@ -35,8 +36,11 @@ link() {
   ld.lld -T frame/dos_com.ld --oformat binary --gc-sections -o "$1" "${@:2}"
 }
 
+# Builds the tools into $1 and, when $2 is given, the test builds into $2;
+# the objects go to a folder of their own that is removed afterwards.
 build() {
-  local dir=$1 obj=$1/obj
+  local dir=$1 tests=${2:-} obj
+  obj=$(mktemp -d)
   compile "$obj" -- "${frame[@]}" frame/host_dos.cc frame/dos_system_host.cc frame/dos_start.S \
     bitcrop/convert_screen.cc bitcrop/main.cc fontgrab/extract_font.cc tests/dos/break_host.cc \
     tests/dos/device_error_host.cc
@@ -45,10 +49,14 @@ build() {
   local common=("$obj"/{bytefile,console,failure,host,command_tail,dos_runtime,host_dos,dos_start}.o)
   link "$dir/BITCROP.COM" "${common[@]}" "$obj"/{dos_system_host,convert_screen,main}.o
   link "$dir/FONTGRAB.COM" "${common[@]}" "$obj"/{dos_system_host,extract_font}.o "$obj/fontgrab/main.o"
-  # Test builds that raise the break and the critical error themselves, which
-  # DOSBox cannot do on a mounted folder: the DOS host in a wrapper.
-  link "$dir/BRKTEST.COM" "${common[@]}" "$obj"/{break_host,convert_screen,main}.o
-  link "$dir/DEVTEST.COM" "${common[@]}" "$obj"/{device_error_host,convert_screen,main}.o
+  if [ -n "$tests" ]; then
+    # Test builds that raise the break and the critical error themselves,
+    # which DOSBox cannot do on a mounted folder: the DOS host in a wrapper.
+    mkdir -p "$tests"
+    link "$tests/BRKTEST.COM" "${common[@]}" "$obj"/{break_host,convert_screen,main}.o
+    link "$tests/DEVTEST.COM" "${common[@]}" "$obj"/{device_error_host,convert_screen,main}.o
+  fi
+  rm -rf "$obj"
 }
 
 case $mode in
@@ -60,13 +68,14 @@ case $mode in
     ;;
   test)
     trap 'give_back_to_owner build' EXIT
-    build build/dos
+    mkdir -p build/dos
+    build build/dos build/dos-tests
     ls -l build/dos/BITCROP.COM build/dos/FONTGRAB.COM
     if [ ! -x build/release/tests/dos_e2e_tests ]; then
       cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
       cmake --build build/release -j "$(nproc)" --target dos_e2e_tests >/dev/null
     fi
-    DOS_TOOLS=$PWD/build/dos build/release/tests/dos_e2e_tests --gtest_brief=1 >build/dos-e2e-tests.log 2>&1 || true
+    DOS_TOOLS=$PWD/build/dos DOS_TEST_BUILDS=$PWD/build/dos-tests build/release/tests/dos_e2e_tests --gtest_brief=1 >build/dos-e2e-tests.log 2>&1 || true
     tail -3 build/dos-e2e-tests.log
     grep -q '^\[  PASSED  \]' build/dos-e2e-tests.log && ! grep -q '^\[  FAILED  \]' build/dos-e2e-tests.log
     ;;

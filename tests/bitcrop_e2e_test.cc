@@ -304,7 +304,7 @@ TEST(BitcropRun, FailureCodesOfARealSystem) {
        .launch = with_arguments({"pic"}),
        .setup = [](const TempDir& d) {
          picture(d);
-         ::symlink("/dev/full", (d / "pic.srf").c_str());
+         EXPECT_EQ(::symlink("/dev/full", (d / "pic.srf").c_str()), 0);
        },
        .status = 101,
        .console = HEADER},

@@ -183,8 +183,10 @@ TEST_F(DosBuild, TheBreakAndCriticalErrorHandlersEndTheRunAsOnTheOriginalSystem)
     test::write_file(root / folder + "/IN.TXT", "PIC\r\n");
     test::write_file(root / folder + "/PIC.RAW", image());
   }
+  const char* test_builds = std::getenv("DOS_TEST_BUILDS");
+  ASSERT_NE(test_builds, nullptr) << "DOS_TEST_BUILDS must name the folder of the test builds";
   for (const char* program : {"BRKTEST.COM", "DEVTEST.COM"}) {
-    test::write_file(root / program, test::read_file(tools_ + "/" + program));
+    test::write_file(root / program, test::read_file(std::string(test_builds) + "/" + program));
   }
   run_in_dosbox(root, {{"C01", "..\\BRKTEST.COM"}, {"C02", "..\\DEVTEST.COM PIC"}});
 

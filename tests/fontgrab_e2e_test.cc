@@ -171,7 +171,7 @@ TEST(FontgrabRun, MainPathsAndFailureCodesOfARealSystem) {
        .launch = named("f.fnt"),
        .setup = [](const TempDir& d) {
          test::write_file(d / "f.fnt", font(4114));
-         ::symlink("/dev/full", (d / "FONT.BIN").c_str());
+         EXPECT_EQ(::symlink("/dev/full", (d / "FONT.BIN").c_str()), 0);
        },
        .status = 101,
        .console = BANNER,

@@ -153,7 +153,7 @@ TEST_F(InTime, ALinkToTheInputMadeAfterTheLookAtTheOutputLeavesTheInputWhole) {
   test::write_file(dir / "p.raw", image());
   std::thread other([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ::link((dir / "p.raw").c_str(), (dir / "p.srf").c_str());
+    EXPECT_EQ(::link((dir / "p.raw").c_str(), (dir / "p.srf").c_str()), 0);
   });
   const test::Outcome outcome = traced(BITCROP_PATH, dir, named("p"), "openat", "delay_enter=2000000", "p.srf");
   other.join();

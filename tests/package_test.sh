@@ -25,6 +25,12 @@ case $mode in
     for field in Package Version Architecture Maintainer Description Section; do
       echo "$fields" | grep -q "^$field: ." || { echo "control field $field missing"; exit 1; }
     done
+    # No error and no warning from Debian's own package checker.
+    if command -v lintian >/dev/null; then
+      report=$(lintian --fail-on error,warning "$deb" 2>&1) || { echo "$report"; echo "lintian finds fault with $deb"; exit 1; }
+    else
+      echo "lintian is not installed: the package is not checked by it"
+    fi
     dpkg-deb -x "$deb" "$root"
     ;;
 esac
@@ -34,6 +40,16 @@ for tool in $tools; do
   page=$root/usr/share/man/man1/$tool.1.gz
   [ -f "$page" ] || { echo "missing $page"; exit 1; }
   gzip -dc "$page" | grep -q "^\.TH $(echo $tool | tr a-z A-Z) 1" || { echo "$page is not its page"; exit 1; }
+done
+
+# Hardened ELF files: position-independent (type DYN), full RELRO (the
+# segment and immediate binding) and a stack that is not executable.
+for tool in $tools; do
+  file=$root/usr/bin/$tool
+  readelf -hW "$file" | grep -q 'Type: *DYN' || { echo "$tool is not position-independent"; exit 1; }
+  readelf -lW "$file" | grep -q 'GNU_RELRO' || { echo "$tool has no RELRO segment"; exit 1; }
+  readelf -dW "$file" | grep -Eq 'BIND_NOW|FLAGS_1.* NOW' || { echo "$tool binds lazily"; exit 1; }
+  readelf -lW "$file" | grep 'GNU_STACK' | grep -q 'RW ' || { echo "$tool has an executable stack"; exit 1; }
 done
 
 work=$root/work

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "tests/e2e_support.h"
@@ -205,12 +206,22 @@ TEST(Links, FontgrabMayStillWriteTheFontFileItselfThroughALink) {
   }
 }
 
-// Runs the tool in dir/ro after making that folder a read-only bind mount in
-// a mount namespace of its own; false when this machine cannot.
-bool read_only_mounts_possible() {
-  return ::geteuid() == 0 && std::system("unshare -m true 2>/dev/null") == 0;
+// Empty when this machine can make mounts in a namespace of its own (a
+// read-only bind mount, a tmpfs); otherwise why not, with unshare's own words.
+std::string why_no_mount_namespace() {
+  if (::geteuid() != 0) return "needs root for mounts in a namespace of its own (unshare -m)";
+  std::string said;
+  FILE* run = ::popen("unshare -m true 2>&1", "r");
+  if (run == nullptr) return "cannot start unshare";
+  char chunk[256];
+  while (std::fgets(chunk, sizeof chunk, run) != nullptr) said += chunk;
+  if (::pclose(run) == 0) return "";
+  while (!said.empty() && said.back() == '\n') said.pop_back();
+  return "unshare -m fails here: " + (said.empty() ? std::string("(it says nothing)") : said);
 }
 
+// Runs the tool in dir/ro after making that folder a read-only bind mount in
+// a mount namespace of its own.
 test::Outcome run_in_read_only_folder(const char* tool, const TempDir& dir, const std::string& argument) {
   Launch launch;
   launch.arguments = {"-m", "sh", "-c",
@@ -220,7 +231,7 @@ test::Outcome run_in_read_only_folder(const char* tool, const TempDir& dir, cons
 }
 
 TEST(ReadOnlyMedia, AnInputIsRefusedWith5AndAnOutputWith150) {
-  if (!read_only_mounts_possible()) GTEST_SKIP() << "needs root and unshare -m for a read-only bind mount";
+  if (const std::string why = why_no_mount_namespace(); !why.empty()) GTEST_SKIP() << why;
   TempDir dir;
   ::mkdir((dir / "ro").c_str(), 0777);
   test::write_file(dir / "ro/p.raw", image());
@@ -351,7 +362,7 @@ TEST(NamesIgnoringCase, ANameFoundSoGoesThroughEveryCheck) {
 // file system whose inode number equals the input's is another file. Two
 // fresh tmpfs give their first files the same numbers.
 TEST(Links, AnOutputOnAnotherFileSystemWithTheInputsInodeNumberConverts) {
-  if (!read_only_mounts_possible()) GTEST_SKIP() << "needs root and unshare -m for two tmpfs of its own";
+  if (const std::string why = why_no_mount_namespace(); !why.empty()) GTEST_SKIP() << why;
   TempDir dir;
   ::mkdir((dir / "a").c_str(), 0777);
   ::mkdir((dir / "b").c_str(), 0777);

@@ -91,13 +91,13 @@ TEST_F(WindowsBuild, GivesTheBytesCodesAndFilesOfTheLinuxBuild) {
       {.why = "a full medium: 101", .tool = "bitcrop", .launch = named({"pic"}),
        .setup = [](const TempDir& d) {
          test::write_file(d / "pic.raw", image());
-         ::symlink("/dev/full", (d / "pic.srf").c_str());
+         EXPECT_EQ(::symlink("/dev/full", (d / "pic.srf").c_str()), 0);
        }},
       {.why = "names made equal by the cut: 104", .tool = "bitcrop", .launch = named({long_name})},
       {.why = "the output a link to the input: 104", .tool = "bitcrop", .launch = named({"pic"}),
        .setup = [](const TempDir& d) {
          test::write_file(d / "pic.raw", image());
-         ::link((d / "pic.raw").c_str(), (d / "pic.srf").c_str());
+         EXPECT_EQ(::link((d / "pic.raw").c_str(), (d / "pic.srf").c_str()), 0);
        },
        .files = {"pic.raw"}},
       {.why = "an empty name at the prompt", .tool = "bitcrop", .launch = named({}, "\r\n")},

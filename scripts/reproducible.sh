@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the release tools, the Debian package and the DOS programs a second
+# time, from a copy of the sources in another folder, and compares them byte
+# for byte with the first build's (build/release, build/dos): the build
+# records no folder and no time of its own.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/common.sh
+tools=(bitcrop fontgrab srftopbm fonttopbm pbmtosrf pbmtofont fonttopsf fonttobdf)
+# Both builds stamp the package with the commit's time.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ] && git rev-parse --git-dir >/dev/null 2>&1; then
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+  export SOURCE_DATE_EPOCH
+fi
+other=$(mktemp -d)
+trap 'rm -rf "$other"' EXIT
+mkdir "$other/src"
+tar --exclude=./build --exclude=./out --exclude=./.git -cf - . | tar -xf - -C "$other/src"
+
+(cd build/release && rm -f ./*.deb && cpack -G DEB >/dev/null)
+cmake -S "$other/src" -B "$other/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$other/build" -j "$(nproc)" >/dev/null
+(cd "$other/build" && cpack -G DEB >/dev/null)
+(cd "$other/src" && bash scripts/dos.sh build "$other/dos" >/dev/null)
+
+failed=0
+compare() {
+  if cmp -s "$1" "$2"; then
+    echo "  same: $(sha256sum <"$1" | cut -c1-16)  $3"
+  else
+    echo "  DIFFERENT: $3 ($1, $2)"
+    failed=1
+  fi
+}
+echo "reproducible: a second build in $other"
+for tool in "${tools[@]}"; do compare "build/release/$tool" "$other/build/$tool" "$tool"; done
+deb=$(cd build/release && ls ./*.deb)
+compare "build/release/$deb" "$other/build/$deb" "${deb#./}"
+for program in BITCROP.COM FONTGRAB.COM; do compare "build/dos/$program" "$other/dos/$program" "$program"; done
+exit $failed

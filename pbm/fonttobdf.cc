@@ -1,7 +1,10 @@
-// fonttobdf: a glyph table as a BDF font of 256 glyphs of 8 x 16, encodings
-// 0 to 255, for X's bdftopcf and for font editors. Rows 0 to 11 of a glyph
-// stand above the baseline (the ascent, 12) and rows 12 to 15 below it (the
-// descent, 4), as on the 16-row text screens these fonts come from.
+// fonttobdf: a glyph table as a BDF font of 256 glyphs of 8 x 16 under an
+// XLFD name, each glyph under the Unicode character of its code page (by its
+// position with -c none), for X's bdftopcf, fontconfig, bdf2psf and font
+// editors. Rows 0 to 11 of a glyph stand above the baseline (the ascent, 12)
+// and rows 12 to 15 below it (the descent, 4), as on the 16-row text screens
+// these fonts come from. The sizes are in pixels at 72 dots per inch, where
+// a 16-pixel font is 16 points and every size agrees.
 #include <cstdio>
 #include <string>
 
@@ -11,12 +14,32 @@
 namespace {
 
 constexpr int ASCENT = 12;
+constexpr int DESCENT = pbm::GLYPH_HEIGHT - ASCENT;
+constexpr int RESOLUTION = 72;
+constexpr int PIXEL_SIZE = pbm::GLYPH_HEIGHT;
+constexpr int POINT_SIZE = PIXEL_SIZE * 720 / RESOLUTION;  // in tenths of a point
+constexpr int AVERAGE_WIDTH = pbm::GLYPH_WIDTH * 10;      // in tenths of a pixel
+// The advance in thousandths of the point size: 500 for 8 of 16 pixels.
+constexpr int SWIDTH = pbm::GLYPH_WIDTH * 1000 * 720 / (POINT_SIZE * RESOLUTION);
+static_assert(POINT_SIZE == 160 && SWIDTH == 500);
 // X allows 255 characters for a whole font name; the name given here is one
 // field of it, beside about 50 characters of the others.
 constexpr std::size_t NAME_MAX = 200;
-constexpr int DESCENT = pbm::GLYPH_HEIGHT - ASCENT;
 
 bool printable(char c) { return c > ' ' && c < 0x7F; }
+
+// What a field of an XLFD name may not hold besides: its separator, the
+// wildcards of a pattern, and what a BDF property's string or a font path
+// would read as their own.
+bool breaks_a_field(char c) { return c == '-' || c == '*' || c == '?' || c == ',' || c == '"'; }
+
+// The name made a field: what would break one becomes '_'.
+std::string as_field(std::string name) {
+  for (char& c : name) {
+    if (breaks_a_field(c)) c = '_';
+  }
+  return name;
+}
 
 // The name a font gets from its file: the last part of the file name without
 // its extension, with anything that could break a BDF line made a '_'.
@@ -31,9 +54,9 @@ std::string name_from_file(const std::string& file_name) {
   return name.empty() ? "font" : name;
 }
 
-std::string line(const char* format, int a = 0, int b = 0, int c = 0, int d = 0) {
+std::string line(const char* format, int a = 0, int b = 0, int c = 0, int d = 0, int e = 0) {
   char text[64];
-  std::snprintf(text, sizeof text, format, a, b, c, d);
+  std::snprintf(text, sizeof text, format, a, b, c, d, e);
   return text;
 }
 
@@ -49,17 +72,34 @@ pbm::Output describe(const pbm::Input& input) {
       if (!printable(c)) return {.error = "a font name is printable ASCII without blanks (see --help)"};
     }
   }
-  std::string bdf = "STARTFONT 2.1\nFONT " + name + "\n";
-  bdf += line("SIZE %d 75 75\n", pbm::GLYPH_HEIGHT);
+  name = as_field(name);
+  const bool unicode = input.code_page != nullptr;
+  const std::string registry = unicode ? "ISO10646" : "misc";
+  const std::string encoding = unicode ? "1" : "fontspecific";
+  std::string bdf = "STARTFONT 2.1\n";
+  bdf += "FONT -misc-" + name + "-medium-r-normal--" + line("%d-%d-%d-%d-c-%d-", PIXEL_SIZE, POINT_SIZE, RESOLUTION,
+                                                            RESOLUTION, AVERAGE_WIDTH) +
+         (unicode ? std::string("iso10646") : registry) + "-" + encoding + "\n";
+  bdf += line("SIZE %d %d %d\n", PIXEL_SIZE, RESOLUTION, RESOLUTION);
   bdf += line("FONTBOUNDINGBOX %d %d 0 %d\n", pbm::GLYPH_WIDTH, pbm::GLYPH_HEIGHT, -DESCENT);
-  bdf += "STARTPROPERTIES 5\n";
+  bdf += "STARTPROPERTIES 17\n";
+  bdf += "FOUNDRY \"misc\"\nFAMILY_NAME \"" + name + "\"\n";
+  bdf += "WEIGHT_NAME \"medium\"\nSLANT \"r\"\nSETWIDTH_NAME \"normal\"\nADD_STYLE_NAME \"\"\n";
+  bdf += line("PIXEL_SIZE %d\nPOINT_SIZE %d\n", PIXEL_SIZE, POINT_SIZE);
+  bdf += line("RESOLUTION_X %d\nRESOLUTION_Y %d\n", RESOLUTION, RESOLUTION);
+  bdf += line("SPACING \"C\"\nAVERAGE_WIDTH %d\n", AVERAGE_WIDTH);
+  bdf += "CHARSET_REGISTRY \"" + registry + "\"\nCHARSET_ENCODING \"" + encoding + "\"\n";
   bdf += line("FONT_ASCENT %d\nFONT_DESCENT %d\n", ASCENT, DESCENT);
-  bdf += line("PIXEL_SIZE %d\n", pbm::GLYPH_HEIGHT);
-  bdf += "SPACING \"C\"\nDEFAULT_CHAR 0\nENDPROPERTIES\n";
+  bdf += line("DEFAULT_CHAR %d\nENDPROPERTIES\n", unicode ? static_cast<int>((*input.code_page->characters)[0]) : 0);
   bdf += line("CHARS %d\n", pbm::GLYPH_COUNT);
   for (int n = 0; n < static_cast<int>(pbm::GLYPH_COUNT); ++n) {
-    bdf += line("STARTCHAR char%d\nENCODING %d\n", n, n);
-    bdf += line("SWIDTH %d 0\nDWIDTH %d 0\n", 1000 * pbm::GLYPH_WIDTH / pbm::GLYPH_HEIGHT, pbm::GLYPH_WIDTH);
+    if (unicode) {
+      const int character = static_cast<int>((*input.code_page->characters)[static_cast<std::size_t>(n)]);
+      bdf += line("STARTCHAR uni%04X\nENCODING %d\n", character, character);
+    } else {
+      bdf += line("STARTCHAR char%d\nENCODING %d\n", n, n);
+    }
+    bdf += line("SWIDTH %d 0\nDWIDTH %d 0\n", SWIDTH, pbm::GLYPH_WIDTH);
     bdf += line("BBX %d %d 0 %d\nBITMAP\n", pbm::GLYPH_WIDTH, pbm::GLYPH_HEIGHT, -DESCENT);
     for (std::size_t row = 0; row < pbm::GLYPH_HEIGHT; ++row) {
       bdf += line("%02X\n", input.bytes[fontgrab::glyph_row_index(static_cast<std::size_t>(n), row)]);
@@ -72,16 +112,20 @@ pbm::Output describe(const pbm::Input& input) {
 
 constexpr pbm::PictureTool FONTTOBDF{
     .name = "fonttobdf",
-    .usage = "Usage: fonttobdf [-n NAME | --name=NAME] [FILE]\n"
+    .usage = "Usage: fonttobdf [-c CP | --codepage=CP] [-n NAME | --name=NAME] [FILE]\n"
              "Write the glyph table FILE (4096 bytes, as fontgrab writes FONT.BIN) as a\n"
-             "BDF font of 256 glyphs of 8x16, encodings 0 to 255, ascent 12 and descent\n"
-             "4, on standard output. The font is named NAME (1 to 200 characters of\n"
-             "printable ASCII, no blanks), or else after FILE without its extension.\n"
+             "BDF font of 256 glyphs of 8x16, ascent 12 and descent 4, on standard\n"
+             "output, each glyph under the Unicode character of DOS code page CP: 437\n"
+             "(the default), 850, 852, 860, 863, 865 or 866, or none to keep the\n"
+             "positions 0 to 255 for a font that is not text. The font is named NAME\n"
+             "(1 to 200 characters of printable ASCII, no blanks; - * ? , and \" become\n"
+             "_ in its XLFD name), or else after FILE without its extension.\n"
              "With no FILE, or when FILE is -, read standard input (the font is then\n"
              "named font).\n",
     .what = "a glyph table",
     .input_size = fontgrab::GLYPH_TABLE_BYTES,
-    .takes_name = true};
+    .takes_name = true,
+    .takes_code_page = true};
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // fonttopsf: a glyph table as a PSF console font, version 1: 256 glyphs of
-// 8 x 16 with no Unicode table, which Linux's setfont loads.
+// 8 x 16 with the Unicode table of their code page (none with -c none),
+// which Linux's setfont loads.
 #include <string>
 
 #include "pbm/glyph_sheet.h"
@@ -7,25 +8,47 @@
 
 namespace {
 
-// Magic 0x36 0x04, mode 0 (256 glyphs, no Unicode table), bytes per glyph.
-constexpr char PSF1_HEADER[] = {0x36, 0x04, 0x00, static_cast<char>(pbm::GLYPH_HEIGHT)};
+// Magic 0x36 0x04, the mode (256 glyphs; bit 1: a Unicode table follows),
+// bytes per glyph.
+constexpr char PSF1_MAGIC[] = {0x36, 0x04};
+constexpr char PSF1_HAS_TABLE = 0x02;
+// The end of a glyph's entry in the table, in 16 bits as each character.
+constexpr char32_t PSF1_SEPARATOR = 0xFFFF;
+
+void put_16(std::string& out, char32_t value) {
+  out += static_cast<char>(value & 0xFF);
+  out += static_cast<char>(value >> 8 & 0xFF);
+}
 
 pbm::Output wrap(const pbm::Input& input) {
-  std::string font(PSF1_HEADER, sizeof PSF1_HEADER);
+  std::string font(PSF1_MAGIC, sizeof PSF1_MAGIC);
+  font += input.code_page != nullptr ? PSF1_HAS_TABLE : '\0';
+  font += static_cast<char>(pbm::GLYPH_HEIGHT);
   // A glyph row is one byte, the leftmost pixel in the most significant bit,
   // in both formats.
   font.append(input.bytes.begin(), input.bytes.end());
+  // Each glyph's character: every code page character is in the 16 bits
+  // that PSF version 1 holds.
+  if (input.code_page != nullptr) {
+    for (const char32_t character : *input.code_page->characters) {
+      put_16(font, character);
+      put_16(font, PSF1_SEPARATOR);
+    }
+  }
   return {.bytes = std::move(font)};
 }
 
 constexpr pbm::PictureTool FONTTOPSF{
     .name = "fonttopsf",
-    .usage = "Usage: fonttopsf [FILE]\n"
+    .usage = "Usage: fonttopsf [-c CP | --codepage=CP] [FILE]\n"
              "Write the glyph table FILE (4096 bytes, as fontgrab writes FONT.BIN) as a\n"
              "PSF console font (version 1, 256 glyphs of 8x16) on standard output, for\n"
-             "setfont. With no FILE, or when FILE is -, read standard input.\n",
+             "setfont, with the Unicode table of DOS code page CP: 437 (the default),\n"
+             "850, 852, 860, 863, 865 or 866, or none for a font that is not text.\n"
+             "With no FILE, or when FILE is -, read standard input.\n",
     .what = "a glyph table",
-    .input_size = fontgrab::GLYPH_TABLE_BYTES};
+    .input_size = fontgrab::GLYPH_TABLE_BYTES,
+    .takes_code_page = true};
 
 }  // namespace
 

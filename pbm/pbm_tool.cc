@@ -118,6 +118,22 @@ int run(const PictureTool& tool, int argc, char** argv, Convert convert) {
         input.name_given = true;
         continue;
       }
+      if (tool.takes_code_page && (argument == "-c" || argument == "--codepage" || argument.starts_with("--codepage="))) {
+        std::string_view page;
+        if (argument.starts_with("--codepage=")) {
+          page = argument.substr(11);
+        } else if (i + 1 == argc) {
+          return fail(tool, std::string(argument) + " needs a code page (see --help)");
+        } else {
+          page = argv[++i];
+        }
+        input.code_page = find_code_page(page);
+        if (input.code_page == nullptr && page != NO_CODE_PAGE) {
+          return fail(tool, "unknown code page " + std::string(page) + ": one of " + std::string(CODE_PAGE_NAMES) +
+                                ", or none (see --help)");
+        }
+        continue;
+      }
       if (tool.takes_name && argument.starts_with("--name=")) {
         input.name = std::string(argument.substr(7));
         input.name_given = true;

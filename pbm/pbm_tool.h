@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pbm/bitmap.h"
+#include "pbm/code_pages.h"
 
 namespace pbm {
 
@@ -24,6 +25,7 @@ struct PictureTool {
   std::size_t picture_width = 0;
   std::size_t picture_height = 0;
   bool takes_name = false;  // -n NAME or --name=NAME
+  bool takes_code_page = false;  // -c CP or --codepage=CP
 };
 
 struct Input {
@@ -32,6 +34,8 @@ struct Input {
   std::string file_name;            // as given; empty for standard input
   std::string name;                 // from -n or --name
   bool name_given = false;          // -n or --name was given, perhaps empty
+  // From -c or --codepage, 437 when not given; nullptr for -c none.
+  const CodePage* code_page = find_code_page(DEFAULT_CODE_PAGE);
 };
 
 // The bytes for standard output; may add a warning for standard error, or

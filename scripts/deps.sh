@@ -25,6 +25,8 @@ declare -A why=(
   [kbd]="reads the PSF fonts back in the tests"
   [xfonts-utils]="reads the BDF fonts back in the tests (bdftopcf)"
   [pcf2bdf]="reads the BDF fonts back in the tests"
+  [fontconfig]="reads the BDF and PCF fonts in the tests as desktop applications find them (fc-query)"
+  [bdf2psf]="makes a console font of the BDF font in the tests"
   [g++-mingw-w64-x86-64-posix]="cross-compiles the Windows build"
   [wine]="runs the Windows build in the tests"
   [wine64]="runs the Windows build in the tests"
@@ -43,7 +45,7 @@ case ${1:-} in
   dos) packages+=("${dos[@]}") ;;
   *)
     packages+=(libgtest-dev libbenchmark-dev libclang-rt-14-dev groff-base dpkg-dev lintian strace util-linux
-      kbd xfonts-utils pcf2bdf "${windows[@]}" "${dos[@]}")
+      kbd xfonts-utils pcf2bdf fontconfig bdf2psf "${windows[@]}" "${dos[@]}")
     ;;
 esac
 missing=()

@@ -274,10 +274,28 @@ TEST(FontFormats, APsfFontReadsBackThroughTheKbdToolsWithTheSameGlyphs) {
   if (!on_path("psfxtable")) GTEST_SKIP() << "psfxtable (Debian's kbd) is not installed";
   TempDir dir;
   const std::string glyphs = random_bytes(4096, 11);
+  // Without a code page, the font as it always was: no Unicode table.
+  const test::Outcome plain = run(FONTTOPSF_PATH, dir, {"-c", "none"}, glyphs);
+  ASSERT_EQ(plain.status, 0);
+  EXPECT_TRUE(plain.output == std::string("\x36\x04\x00\x10", 4) + glyphs);
   const test::Outcome psf = run(FONTTOPSF_PATH, dir, {}, glyphs);
   ASSERT_EQ(psf.status, 0);
-  EXPECT_EQ(psf.output.substr(0, 4), std::string("\x36\x04\x00\x10", 4));
+  EXPECT_EQ(psf.output.substr(0, 4), std::string("\x36\x04\x02\x10", 4));
+  EXPECT_EQ(psf.output.size(), 4u + 4096u + 256u * 4u);
   test::write_file(dir / "f.psf", psf.output);
+  // The table maps every position to its character, as kbd reads it.
+  for (const auto& [page, at_0x80] : {std::pair<const char*, const char*>{"437", "U+00c7"}, {"866", "U+0410"}}) {
+    SCOPED_TRACE(page);
+    test::write_file(dir / "p.psf", run(FONTTOPSF_PATH, dir, {"--codepage", page}, glyphs).output);
+    ASSERT_EQ(std::system(("psfxtable -i " + dir / "p.psf" + " -ot " + dir / "table.txt").c_str()), 0);
+    const std::string table = test::read_file(dir / "table.txt");
+    std::size_t positions = 0;
+    for (std::size_t at = table.find("\n0x"); at != std::string::npos; at = table.find("\n0x", at + 1)) ++positions;
+    EXPECT_EQ(positions, 256u);
+    EXPECT_NE(table.find("0x001\tU+263a\n"), std::string::npos) << "the smiling face DOS showed at 1";
+    EXPECT_NE(table.find("0x07f\tU+2302\n"), std::string::npos) << "the house DOS showed at 127";
+    EXPECT_NE(table.find(std::string("0x080\t") + at_0x80 + "\n"), std::string::npos);
+  }
   // psfxtable parses the font and writes it again, adding a Unicode table.
   ASSERT_EQ(std::system(("psfxtable -i " + dir / "f.psf" + " -o " + dir / "back.psf").c_str()), 0);
   const std::string back = test::read_file(dir / "back.psf");
@@ -324,9 +342,11 @@ TEST(FontFormats, ABdfFontReadsBackThroughBdftopcfWithTheSameGlyphs) {
   TempDir dir;
   const std::string glyphs = random_bytes(4096, 13);
   test::write_file(dir / "thin.bin", glyphs);
-  const test::Outcome bdf = run(FONTTOBDF_PATH, dir, {"thin.bin"});
+  // Kept at their positions, as the glyph table holds them.
+  const test::Outcome bdf = run(FONTTOBDF_PATH, dir, {"-c", "none", "thin.bin"});
   ASSERT_EQ(bdf.status, 0);
-  EXPECT_NE(bdf.output.find("\nFONT thin\n"), std::string::npos);
+  EXPECT_NE(bdf.output.find("\nFONT -misc-thin-medium-r-normal--16-160-72-72-c-80-misc-fontspecific\n"),
+            std::string::npos);
   test::write_file(dir / "thin.bdf", bdf.output);
   ASSERT_EQ(std::system(("bdftopcf -o " + dir / "thin.pcf" + " " + dir / "thin.bdf").c_str()), 0);
   ASSERT_EQ(std::system(("pcf2bdf -o " + dir / "back.bdf" + " " + dir / "thin.pcf").c_str()), 0);
@@ -338,6 +358,12 @@ TEST(FontFormats, ABdfFontReadsBackThroughBdftopcfWithTheSameGlyphs) {
   for (int n = 0; n < 256; ++n) {
     EXPECT_EQ(cells.at(n), glyphs.substr(static_cast<std::size_t>(n) * 16, 16)) << "glyph " << n;
   }
+  // Under the code page, each glyph stands at its character.
+  const std::map<int, std::string> characters = bdf_cells(run(FONTTOBDF_PATH, dir, {"thin.bin"}).output);
+  ASSERT_EQ(characters.size(), 256u);
+  EXPECT_EQ(characters.at(0x263A), glyphs.substr(1 * 16, 16));
+  EXPECT_EQ(characters.at(0x2591), glyphs.substr(0xB0 * 16, 16));
+  EXPECT_EQ(characters.at('A'), glyphs.substr('A' * 16, 16));
 }
 
 TEST(FontFormats, ABdfFontIsNamedByTheOptionOrElseByTheFileAndNeverBreaksALine) {
@@ -351,12 +377,13 @@ TEST(FontFormats, ABdfFontIsNamedByTheOptionOrElseByTheFileAndNeverBreaksALine) 
     std::string input;
     const char* font_line;
   } cases[] = {
-      {{"-n", "Thin-8x16", "my font.v2.bin"}, "", "\nFONT Thin-8x16\n"},
-      {{"--name=Thin", "my font.v2.bin"}, "", "\nFONT Thin\n"},
-      {{"my font.v2.bin"}, "", "\nFONT my_font.v2\n"},
-      {{}, glyphs, "\nFONT font\n"},
+      // A dash would end the XLFD name's field.
+      {{"-n", "Thin-8x16", "my font.v2.bin"}, "", "\nFONT -misc-Thin_8x16-medium-"},
+      {{"--name=Thin", "my font.v2.bin"}, "", "\nFONT -misc-Thin-medium-"},
+      {{"my font.v2.bin"}, "", "\nFONT -misc-my_font.v2-medium-"},
+      {{}, glyphs, "\nFONT -misc-font-medium-"},
       // Only the last part of a name with folders.
-      {{"sub.d/my font.v2.bin"}, "", "\nFONT my_font.v2\n"},
+      {{"sub.d/my font.v2.bin"}, "", "\nFONT -misc-my_font.v2-medium-"},
   };
   for (const auto& c : cases) {
     const test::Outcome outcome = run(FONTTOBDF_PATH, dir, c.arguments, c.input);
@@ -390,11 +417,17 @@ TEST(FontFormats, ABdfFontsHeaderAndFirstGlyphAreAsWritten) {
   test::write_file(dir / "thin.bin", glyphs);
   const test::Outcome outcome = run(FONTTOBDF_PATH, dir, {"thin.bin"});
   ASSERT_EQ(outcome.status, 0);
+  // SIZE, SWIDTH and PIXEL_SIZE agree at 72 dots per inch: 16 pixels are 16
+  // points, and 8 of them 500 thousandths of it.
   const std::string head =
-      "STARTFONT 2.1\nFONT thin\nSIZE 16 75 75\nFONTBOUNDINGBOX 8 16 0 -4\nSTARTPROPERTIES 5\n"
-      "FONT_ASCENT 12\nFONT_DESCENT 4\nPIXEL_SIZE 16\nSPACING \"C\"\nDEFAULT_CHAR 0\nENDPROPERTIES\nCHARS 256\n"
-      "STARTCHAR char0\nENCODING 0\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 16 0 -4\nBITMAP\n"
-      "00\n11\n22\n33\n44\n55\n66\n77\n88\n99\nAA\nBB\nCC\nDD\nEE\nFF\nENDCHAR\nSTARTCHAR char1\n";
+      "STARTFONT 2.1\nFONT -misc-thin-medium-r-normal--16-160-72-72-c-80-iso10646-1\nSIZE 16 72 72\n"
+      "FONTBOUNDINGBOX 8 16 0 -4\nSTARTPROPERTIES 17\nFOUNDRY \"misc\"\nFAMILY_NAME \"thin\"\n"
+      "WEIGHT_NAME \"medium\"\nSLANT \"r\"\nSETWIDTH_NAME \"normal\"\nADD_STYLE_NAME \"\"\nPIXEL_SIZE 16\n"
+      "POINT_SIZE 160\nRESOLUTION_X 72\nRESOLUTION_Y 72\nSPACING \"C\"\nAVERAGE_WIDTH 80\n"
+      "CHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\nFONT_ASCENT 12\nFONT_DESCENT 4\nDEFAULT_CHAR 0\n"
+      "ENDPROPERTIES\nCHARS 256\n"
+      "STARTCHAR uni0000\nENCODING 0\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 16 0 -4\nBITMAP\n"
+      "00\n11\n22\n33\n44\n55\n66\n77\n88\n99\nAA\nBB\nCC\nDD\nEE\nFF\nENDCHAR\nSTARTCHAR uni263A\nENCODING 9786\n";
   EXPECT_EQ(outcome.output.substr(0, head.size()), head);
 }
 
@@ -430,6 +463,83 @@ TEST(Pictures, TwoDashesEndTheOptionsOfEveryTool) {
   EXPECT_EQ(no_name.status, 1);
   EXPECT_EQ(no_name.output, "");
   EXPECT_NE(no_name.errors.rfind("fonttobdf: ", 0), std::string::npos) << no_name.errors;
+}
+
+// The tables of the code pages against another source, glibc's iconv, for
+// every position that is a character of the code page itself (0x20 to 0xFE
+// but 0x7F): the tables are read back through the PSF that carries them.
+TEST(CodePages, EveryPositionHoldsTheCharacterThatIconvGivesIt) {
+  if (!on_path("iconv") || !on_path("psfxtable")) GTEST_SKIP() << "iconv or psfxtable (Debian's kbd) is not installed";
+  TempDir dir;
+  std::string bytes;
+  for (int c = 0x20; c <= 0xFE; ++c) {
+    if (c != 0x7F) bytes += static_cast<char>(c);
+  }
+  test::write_file(dir / "bytes", bytes);
+  test::write_file(dir / "g.bin", random_bytes(4096, 23));
+  for (const auto& [page, iconv_name] : {std::pair<std::string, std::string>{"437", "IBM437"}, {"850", "IBM850"},
+                                         {"852", "IBM852"}, {"860", "IBM860"}, {"863", "IBM863"},
+                                         {"865", "IBM865"}, {"866", "CP866"}}) {
+    SCOPED_TRACE(page);
+    ASSERT_EQ(std::system(("iconv -f " + iconv_name + " -t UTF-32LE " + dir / "bytes" + " > " + dir / "utf32").c_str()), 0);
+    const std::string utf32 = test::read_file(dir / "utf32");
+    ASSERT_EQ(utf32.size(), bytes.size() * 4);
+    test::write_file(dir / "f.psf", run(FONTTOPSF_PATH, dir, {"-c", page, "g.bin"}).output);
+    ASSERT_EQ(std::system(("psfxtable -i " + dir / "f.psf" + " -ot " + dir / "table.txt").c_str()), 0);
+    const std::string table = test::read_file(dir / "table.txt");
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+      unsigned character = 0;
+      for (int b = 3; b >= 0; --b) character = character << 8 | static_cast<unsigned char>(utf32[k * 4 + b]);
+      char entry[32];
+      std::snprintf(entry, sizeof entry, "\n0x%03x\tU+%04x\n", static_cast<unsigned char>(bytes[k]), character);
+      EXPECT_NE(table.find(entry), std::string::npos) << "position " << std::hex << (bytes[k] & 0xFF);
+    }
+  }
+}
+
+// fontconfig (what GTK and Qt applications find fonts through) takes the
+// BDF and its PCF, and lists the code page's characters; Debian's bdf2psf
+// makes a console font of it.
+TEST(FontFormats, FontconfigAndBdf2psfTakeTheBdf) {
+  TempDir dir;
+  test::write_file(dir / "thin.bin", random_bytes(4096, 29));
+  test::write_file(dir / "thin.bdf", run(FONTTOBDF_PATH, dir, {"thin.bin"}).output);
+  if (on_path("fc-query") && on_path("bdftopcf")) {
+    ASSERT_EQ(std::system(("bdftopcf -o " + dir / "thin.pcf" + " " + dir / "thin.bdf").c_str()), 0);
+    for (const char* font : {"thin.bdf", "thin.pcf"}) {
+      SCOPED_TRACE(font);
+      ASSERT_EQ(std::system(("fc-query --format='%{family}|%{charset}\n' " + dir / font + " > " + dir / "q.txt").c_str()), 0);
+      const std::string query = test::read_file(dir / "q.txt");
+      EXPECT_EQ(query.rfind("thin|", 0), 0u) << query;
+      // ASCII, the smiling face, the shades and the house, among the rest.
+      for (const char* range : {" 20-7e ", " 263a-263c ", " 2590-2593 ", " 2302 "}) {
+        EXPECT_NE(query.find(range), std::string::npos) << range << " in " << query;
+      }
+    }
+  } else {
+    ADD_FAILURE() << "fc-query (fontconfig) or bdftopcf is not installed; scripts/deps.sh installs them";
+  }
+  if (on_path("bdf2psf")) {
+    const std::string sets = "/usr/share/bdf2psf/ascii.set+/usr/share/bdf2psf/linux.set";
+    ASSERT_EQ(std::system(("bdf2psf --fb " + dir / "thin.bdf" + " /usr/share/bdf2psf/standard.equivalents " + sets +
+                           " 256 " + dir / "thin.psf")
+                              .c_str()),
+              0);
+    EXPECT_GT(test::read_file(dir / "thin.psf").size(), 4096u);
+  } else {
+    ADD_FAILURE() << "bdf2psf is not installed; scripts/deps.sh installs it";
+  }
+}
+
+TEST(FontFormats, AnUnknownCodePageIsRefused) {
+  TempDir dir;
+  for (const char* program : {FONTTOPSF_PATH, FONTTOBDF_PATH}) {
+    const test::Outcome outcome = run(program, dir, {"-c", "1252"}, random_bytes(4096, 31));
+    const std::string name = std::string(program).substr(std::string(program).rfind('/') + 1);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(outcome.errors, name + ": unknown code page 1252: one of 437, 850, 852, 860, 863, 865, 866, or none (see --help)\n");
+  }
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+// The code page that gives a DOS font's 256 positions their characters, for
+// the fonts written with a character map (PSF's Unicode table, BDF's
+// encodings).
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace pbm {
+
+using CodePageTable = std::array<char32_t, 256>;
+
+struct CodePage {
+  std::string_view name;  // as -c takes it: "437"
+  const CodePageTable* characters;
+};
+
+inline constexpr std::string_view DEFAULT_CODE_PAGE = "437";
+// -c none: a font that is not text (tiles, symbols), written by position.
+inline constexpr std::string_view NO_CODE_PAGE = "none";
+inline constexpr std::string_view CODE_PAGE_NAMES = "437, 850, 852, 860, 863, 865, 866";
+
+// The code page of that name, or nullptr when there is none.
+const CodePage* find_code_page(std::string_view name);
+
+}  // namespace pbm

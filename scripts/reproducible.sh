@@ -7,11 +7,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/common.sh
 tools=(bitcrop fontgrab srftopbm fonttopbm pbmtosrf pbmtofont fonttopsf fonttobdf)
-# Both builds stamp the package with the commit's time.
-if [ -z "${SOURCE_DATE_EPOCH:-}" ] && git rev-parse --git-dir >/dev/null 2>&1; then
-  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
-  export SOURCE_DATE_EPOCH
+# Both builds stamp the package with one time: the commit's (git may be run
+# by root in a user's checkout), or else now.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git -c safe.directory="$PWD" log -1 --format=%ct 2>/dev/null || true)
+  [ -n "$SOURCE_DATE_EPOCH" ] || SOURCE_DATE_EPOCH=$(date +%s)
 fi
+export SOURCE_DATE_EPOCH
 other=$(mktemp -d)
 trap 'rm -rf "$other"' EXIT
 mkdir "$other/src"

@@ -37,6 +37,11 @@ echo "windows: $zip"
 [ "${1:-}" = build ] && exit 0
 
 export WINEPREFIX=$PWD/build/windows/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+# wine keeps its server's socket under TMPDIR: in a folder of the checkout's,
+# so that a run as root leaves nothing in /tmp that a later run as the
+# checkout's owner would be refused.
+export TMPDIR=$PWD/build/windows/tmp
+mkdir -p "$TMPDIR"
 # Names on the command line reach wine through the locale.
 export LANG=C.UTF-8
 mkdir -p "$WINEPREFIX"

@@ -10,6 +10,10 @@ namespace pbm {
 
 using CodePageTable = std::array<char32_t, 256>;
 
+// A position without a character of its own: its glyph is written, but no
+// character leads to it. U+FFFF is no character.
+inline constexpr char32_t NO_CHARACTER = 0xFFFF;
+
 struct CodePage {
   std::string_view name;  // as -c takes it: "437"
   const CodePageTable* characters;

@@ -95,7 +95,12 @@ pbm::Output describe(const pbm::Input& input) {
   for (int n = 0; n < static_cast<int>(pbm::GLYPH_COUNT); ++n) {
     if (unicode) {
       const int character = static_cast<int>((*input.code_page->characters)[static_cast<std::size_t>(n)]);
-      bdf += line("STARTCHAR uni%04X\nENCODING %d\n", character, character);
+      if (character == static_cast<int>(pbm::NO_CHARACTER)) {
+        // Kept, but under no character: its position as the glyph's own code.
+        bdf += line("STARTCHAR glyph%d\nENCODING -1 %d\n", n, n);
+      } else {
+        bdf += line("STARTCHAR uni%04X\nENCODING %d\n", character, character);
+      }
     } else {
       bdf += line("STARTCHAR char%d\nENCODING %d\n", n, n);
     }

@@ -31,7 +31,7 @@ pbm::Output wrap(const pbm::Input& input) {
   // that PSF version 1 holds.
   if (input.code_page != nullptr) {
     for (const char32_t character : *input.code_page->characters) {
-      put_16(font, character);
+      if (character != pbm::NO_CHARACTER) put_16(font, character);
       put_16(font, PSF1_SEPARATOR);
     }
   }

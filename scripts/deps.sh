@@ -27,6 +27,8 @@ declare -A why=(
   [pcf2bdf]="reads the BDF fonts back in the tests"
   [fontconfig]="reads the BDF and PCF fonts in the tests as desktop applications find them (fc-query)"
   [bdf2psf]="makes a console font of the BDF font in the tests"
+  [pango1.0-tools]="draws the OpenType bitmap font in the tests as GTK applications do (pango-view)"
+  [netpbm]="turns that drawing into a PBM picture in the tests"
   [g++-mingw-w64-x86-64-posix]="cross-compiles the Windows build"
   [wine]="runs the Windows build in the tests"
   [wine64]="runs the Windows build in the tests"
@@ -45,7 +47,7 @@ case ${1:-} in
   dos) packages+=("${dos[@]}") ;;
   *)
     packages+=(libgtest-dev libbenchmark-dev libclang-rt-14-dev groff-base dpkg-dev lintian strace util-linux
-      kbd xfonts-utils pcf2bdf fontconfig bdf2psf "${windows[@]}" "${dos[@]}")
+      kbd xfonts-utils pcf2bdf fontconfig bdf2psf pango1.0-tools netpbm "${windows[@]}" "${dos[@]}")
     ;;
 esac
 missing=()

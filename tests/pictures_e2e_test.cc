@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -258,7 +259,7 @@ TEST(Pictures, EveryToolTakesAFileOrStandardInputAndHelp) {
     EXPECT_EQ(help.output.rfind("Usage: ", 0), 0u) << program;
   }
   for (const char* program : {SRFTOPBM_PATH, FONTTOPBM_PATH, PBMTOSRF_PATH, PBMTOFONT_PATH, FONTTOPSF_PATH,
-                              FONTTOBDF_PATH}) {
+                              FONTTOBDF_PATH, FONTTOOTB_PATH}) {
     const std::string name = std::string(program).substr(std::string(program).rfind('/') + 1);
     const test::Outcome version = run(program, dir, {"--version"});
     EXPECT_EQ(version.status, 0) << program;
@@ -446,6 +447,7 @@ TEST(Pictures, TwoDashesEndTheOptionsOfEveryTool) {
   } cases[] = {
       {SRFTOPBM_PATH, srf},    {FONTTOPBM_PATH, glyphs}, {PBMTOSRF_PATH, window},
       {PBMTOFONT_PATH, sheet}, {FONTTOPSF_PATH, glyphs},
+      {FONTTOOTB_PATH, glyphs, {"-n", "font"}},
       // Named as from standard input, since the font is otherwise named after its file.
       {FONTTOBDF_PATH, glyphs, {"-n", "font"}},
   };
@@ -487,6 +489,16 @@ TEST(CodePages, EveryPositionHoldsTheCharacterThatIconvGivesIt) {
     test::write_file(dir / "f.psf", run(FONTTOPSF_PATH, dir, {"-c", page, "g.bin"}).output);
     ASSERT_EQ(std::system(("psfxtable -i " + dir / "f.psf" + " -ot " + dir / "table.txt").c_str()), 0);
     const std::string table = test::read_file(dir / "table.txt");
+    // Every character once: a font maps each to one glyph. Where a picture
+    // is also one of the code page's characters (¶ and § in 850, 852, 863),
+    // the code page's position keeps it.
+    std::set<std::string> characters;
+    std::size_t entries = 0;
+    for (std::size_t at = table.find("\tU+"); at != std::string::npos; at = table.find("\tU+", at + 1), ++entries) {
+      characters.insert(table.substr(at + 1, table.find('\n', at) - at - 1));
+    }
+    EXPECT_EQ(characters.size(), entries);
+    EXPECT_GE(entries, 254u);
     for (std::size_t k = 0; k < bytes.size(); ++k) {
       unsigned character = 0;
       for (int b = 3; b >= 0; --b) character = character << 8 | static_cast<unsigned char>(utf32[k * 4 + b]);
@@ -533,12 +545,86 @@ TEST(FontFormats, FontconfigAndBdf2psfTakeTheBdf) {
 
 TEST(FontFormats, AnUnknownCodePageIsRefused) {
   TempDir dir;
-  for (const char* program : {FONTTOPSF_PATH, FONTTOBDF_PATH}) {
+  for (const char* program : {FONTTOPSF_PATH, FONTTOBDF_PATH, FONTTOOTB_PATH}) {
     const test::Outcome outcome = run(program, dir, {"-c", "1252"}, random_bytes(4096, 31));
     const std::string name = std::string(program).substr(std::string(program).rfind('/') + 1);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.output, "");
     EXPECT_EQ(outcome.errors, name + ": unknown code page 1252: one of 437, 850, 852, 860, 863, 865, 866, or none (see --help)\n");
+  }
+}
+
+// The code page 437's characters in position order as UTF-8, 16 to a line,
+// taken from the Unicode table that fonttopsf writes; U+0000 becomes U+263A.
+std::string read_file_of_psf_table(const TempDir& dir) {
+  const std::string psf = run(FONTTOPSF_PATH, dir, {"g.bin"}).output;
+  std::string text;
+  for (std::size_t n = 0; n < 256; ++n) {
+    const std::size_t at = 4 + 4096 + n * 4;
+    unsigned c = static_cast<unsigned char>(psf[at]) | static_cast<unsigned char>(psf[at + 1]) << 8;
+    if (c == 0) c = 0x263A;
+    if (c < 0x80) {
+      text += static_cast<char>(c);
+    } else if (c < 0x800) {
+      text += static_cast<char>(0xC0 | c >> 6);
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      text += static_cast<char>(0xE0 | c >> 12);
+      text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    if (n % 16 == 15 && n != 255) text += '\n';
+  }
+  return text;
+}
+
+// The OpenType bitmap font as desktop applications meet it: fontconfig lists
+// it as a 16-pixel monospaced bitmap font with the code page's characters,
+// and Pango (what GTK applications draw text with) draws every character of
+// the code page as its glyph, pixel for pixel, 8 pixels apart on rows of 16:
+// drawn 16 to a line, the picture is the glyph sheet itself, so pbmtofont
+// reads the glyph table back from it.
+TEST(FontFormats, AnOpenTypeBitmapFontIsListedAndDrawnPixelForPixel) {
+  for (const char* reader : {"fc-query", "pango-view", "pngtopnm", "ppmtopgm", "pamthreshold", "pamtopnm"}) {
+    if (!on_path(reader)) GTEST_SKIP() << reader << " is not installed (fontconfig, pango1.0-tools, netpbm)";
+  }
+  TempDir dir;
+  // Glyph 0 stands at U+0000, which no text can hold: it is drawn as glyph 1.
+  std::string glyphs = random_bytes(4096, 37);
+  glyphs.replace(0, 16, glyphs.substr(16, 16));
+  test::write_file(dir / "g.bin", glyphs);
+  ::mkdir((dir / "fonts").c_str(), 0755);
+  test::write_file(dir / "fonts/dosfont.otb", run(FONTTOOTB_PATH, dir, {"-n", "dosfont", "g.bin"}).output);
+  ASSERT_EQ(std::system(("fc-query --format='%{family}|%{pixelsize}|%{outline}|%{spacing}|%{charset}\\n' " +
+                         dir / "fonts/dosfont.otb" + " > " + dir / "q.txt")
+                            .c_str()),
+            0);
+  const std::string query = test::read_file(dir / "q.txt");
+  EXPECT_EQ(query.rfind("dosfont|16|False|100|", 0), 0u) << query;
+  const std::string charset = " " + query.substr(query.rfind('|') + 1, query.find('\n') - query.rfind('|') - 1) + " ";
+  for (const char* range : {" 20-7e ", " 263a-263c ", " 2590-2593 ", " 2302 "}) {
+    EXPECT_NE(charset.find(range), std::string::npos) << range << " in " << query;
+  }
+
+  // The code page's characters in their order, 16 to a line, U+0000 drawn
+  // as U+263A.
+  const std::string sheet_of_437 = read_file_of_psf_table(dir);
+  test::write_file(dir / "text.txt", sheet_of_437);
+  test::write_file(dir / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + dir / "fonts" +
+                                           "</dir><cachedir>" + dir / "cache" + "</cachedir></fontconfig>\n");
+  const std::string draw = "FONTCONFIG_FILE=" + dir / "fonts.conf" +
+                           " pango-view --font='dosfont 16px' --antialias=none --hinting=full --margin=0 --dpi=72 "
+                           "--background=white --foreground=black -q -o " +
+                           dir / "out.png" + " " + dir / "text.txt";
+  ASSERT_EQ(std::system(draw.c_str()), 0);
+  ASSERT_EQ(std::system(("pngtopnm " + dir / "out.png" + " | ppmtopgm | pamthreshold -simple -threshold=0.5 2>/dev/null"
+                         " | pamtopnm > " + dir / "out.pbm")
+                            .c_str()),
+            0);
+  const test::Outcome back = run(PBMTOFONT_PATH, dir, {"out.pbm"});
+  ASSERT_EQ(back.status, 0) << back.errors;
+  for (std::size_t n = 0; n < 256; ++n) {
+    EXPECT_EQ(back.output.substr(n * 16, 16), glyphs.substr(n * 16, 16)) << "position " << n;
   }
 }
 

@@ -29,6 +29,9 @@ declare -A why=(
   [bdf2psf]="makes a console font of the BDF font in the tests"
   [pango1.0-tools]="draws the OpenType bitmap font in the tests as GTK applications do (pango-view)"
   [netpbm]="turns that drawing into a PBM picture in the tests"
+  [fontforge-nox]="opens the BDF font in the tests and makes an OpenType bitmap font of it"
+  [xvfb]="an X server in the tests that finds the font by its XLFD name"
+  [x11-utils]="asks that server for the font in the tests (xlsfonts)"
   [g++-mingw-w64-x86-64-posix]="cross-compiles the Windows build"
   [wine]="runs the Windows build in the tests"
   [wine64]="runs the Windows build in the tests"
@@ -47,7 +50,7 @@ case ${1:-} in
   dos) packages+=("${dos[@]}") ;;
   *)
     packages+=(libgtest-dev libbenchmark-dev libclang-rt-14-dev groff-base dpkg-dev lintian strace util-linux
-      kbd xfonts-utils pcf2bdf fontconfig bdf2psf pango1.0-tools netpbm "${windows[@]}" "${dos[@]}")
+      kbd xfonts-utils pcf2bdf fontconfig bdf2psf pango1.0-tools netpbm fontforge-nox xvfb x11-utils "${windows[@]}" "${dos[@]}")
     ;;
 esac
 missing=()

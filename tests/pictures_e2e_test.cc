@@ -578,6 +578,28 @@ std::string read_file_of_psf_table(const TempDir& dir) {
   return text;
 }
 
+// The glyph table as Pango draws the code page 437's characters in the font
+// family found in fonts, 16 to a line, read back from the picture with
+// pbmtofont: the picture is the glyph sheet itself when every glyph is drawn
+// as it is, 8 pixels apart on rows of 16. Empty when it is not such a sheet.
+std::string drawn_by_pango(const TempDir& dir, const std::string& family, const std::string& fonts) {
+  test::write_file(dir / "text.txt", read_file_of_psf_table(dir));
+  test::write_file(dir / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + fonts + "</dir><cachedir>" +
+                                           dir / "cache" + "</cachedir></fontconfig>\n");
+  const std::string draw = "FONTCONFIG_FILE=" + dir / "fonts.conf" + " pango-view --font='" + family +
+                           " 16px' --antialias=none --hinting=full --margin=0 --dpi=72 "
+                           "--background=white --foreground=black -q -o " +
+                           dir / "out.png" + " " + dir / "text.txt";
+  EXPECT_EQ(std::system(draw.c_str()), 0);
+  EXPECT_EQ(std::system(("pngtopnm " + dir / "out.png" + " | ppmtopgm | pamthreshold -simple -threshold=0.5 2>/dev/null"
+                         " | pamtopnm > " + dir / "out.pbm")
+                            .c_str()),
+            0);
+  const test::Outcome back = run(PBMTOFONT_PATH, dir, {"out.pbm"});
+  EXPECT_EQ(back.status, 0) << back.errors;
+  return back.output;
+}
+
 // The OpenType bitmap font as desktop applications meet it: fontconfig lists
 // it as a 16-pixel monospaced bitmap font with the code page's characters,
 // and Pango (what GTK applications draw text with) draws every character of
@@ -606,26 +628,75 @@ TEST(FontFormats, AnOpenTypeBitmapFontIsListedAndDrawnPixelForPixel) {
     EXPECT_NE(charset.find(range), std::string::npos) << range << " in " << query;
   }
 
-  // The code page's characters in their order, 16 to a line, U+0000 drawn
-  // as U+263A.
-  const std::string sheet_of_437 = read_file_of_psf_table(dir);
-  test::write_file(dir / "text.txt", sheet_of_437);
-  test::write_file(dir / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + dir / "fonts" +
-                                           "</dir><cachedir>" + dir / "cache" + "</cachedir></fontconfig>\n");
-  const std::string draw = "FONTCONFIG_FILE=" + dir / "fonts.conf" +
-                           " pango-view --font='dosfont 16px' --antialias=none --hinting=full --margin=0 --dpi=72 "
-                           "--background=white --foreground=black -q -o " +
-                           dir / "out.png" + " " + dir / "text.txt";
-  ASSERT_EQ(std::system(draw.c_str()), 0);
-  ASSERT_EQ(std::system(("pngtopnm " + dir / "out.png" + " | ppmtopgm | pamthreshold -simple -threshold=0.5 2>/dev/null"
-                         " | pamtopnm > " + dir / "out.pbm")
+  const std::string back = drawn_by_pango(dir, "dosfont", dir / "fonts");
+  ASSERT_EQ(back.size(), 4096u);
+  for (std::size_t n = 0; n < 256; ++n) {
+    EXPECT_EQ(back.substr(n * 16, 16), glyphs.substr(n * 16, 16)) << "position " << n;
+  }
+}
+
+// FontForge opens the BDF without a word of warning, and the OpenType bitmap
+// font it makes of it draws as fonttootb's does.
+TEST(FontFormats, FontForgeOpensTheBdfSilentlyAndItsOtbDrawsPixelForPixel) {
+  for (const char* reader : {"fontforge", "pango-view", "pngtopnm", "ppmtopgm", "pamthreshold", "pamtopnm"}) {
+    if (!on_path(reader)) GTEST_SKIP() << reader << " is not installed (fontforge-nox, pango1.0-tools, netpbm)";
+  }
+  TempDir dir;
+  std::string glyphs = random_bytes(4096, 41);
+  glyphs.replace(0, 16, glyphs.substr(16, 16));
+  test::write_file(dir / "g.bin", glyphs);
+  test::write_file(dir / "ffdos.bdf", run(FONTTOBDF_PATH, dir, {"-n", "ffdos", "g.bin"}).output);
+  ::mkdir((dir / "fonts").c_str(), 0755);
+  ASSERT_EQ(std::system(("fontforge -lang=ff -c 'Open($1); Generate($2, \"otb\")' " + dir / "ffdos.bdf" + " " +
+                         dir / "fonts/ffdos.otb" + " > " + dir / "ff.txt 2>&1")
                             .c_str()),
             0);
-  const test::Outcome back = run(PBMTOFONT_PATH, dir, {"out.pbm"});
-  ASSERT_EQ(back.status, 0) << back.errors;
-  for (std::size_t n = 0; n < 256; ++n) {
-    EXPECT_EQ(back.output.substr(n * 16, 16), glyphs.substr(n * 16, 16)) << "position " << n;
+  // What FontForge says besides its banner.
+  std::istringstream said(test::read_file(dir / "ff.txt"));
+  for (std::string line; std::getline(said, line);) {
+    for (const char* banner : {"Copyright", "License", "with many parts", "Version:", "Based on sources", "Program root"}) {
+      if (line.find(banner) != std::string::npos) line.clear();
+    }
+    EXPECT_EQ(line, "") << "FontForge said it";
   }
+  const std::string back = drawn_by_pango(dir, "ffdos", dir / "fonts");
+  ASSERT_EQ(back.size(), 4096u);
+  for (std::size_t n = 0; n < 256; ++n) {
+    EXPECT_EQ(back.substr(n * 16, 16), glyphs.substr(n * 16, 16)) << "position " << n;
+  }
+}
+
+// An X server finds the font by the XLFD pattern that xfontsel and xterm -fn
+// take: Xvfb with the PCF's folder in its font path, asked with xlsfonts.
+TEST(FontFormats, AnXServerFindsTheFontByItsXlfdName) {
+  for (const char* tool : {"Xvfb", "xlsfonts", "mkfontdir", "bdftopcf"}) {
+    if (!on_path(tool)) GTEST_SKIP() << tool << " is not installed (xvfb, x11-utils, xfonts-utils)";
+  }
+  TempDir dir;
+  ::mkdir((dir / "fonts").c_str(), 0755);
+  test::write_file(dir / "g.bin", random_bytes(4096, 43));
+  test::write_file(dir / "dosfont.bdf", run(FONTTOBDF_PATH, dir, {"-n", "dosfont", "g.bin"}).output);
+  ASSERT_EQ(std::system(("bdftopcf -o " + dir / "fonts/dosfont.pcf" + " " + dir / "dosfont.bdf" + " && mkfontdir " +
+                         dir / "fonts")
+                            .c_str()),
+            0);
+  // The server writes its display number once it is ready.
+  const std::string start = "Xvfb -displayfd 1 -nolisten tcp -fp " + dir / "fonts" + ",built-ins > " +
+                            dir / "display.txt" + " 2>/dev/null & echo $! > " + dir / "pid.txt";
+  ASSERT_EQ(std::system(start.c_str()), 0);
+  std::string display;
+  for (int waited = 0; waited < 200 && display.empty(); ++waited) {
+    ::usleep(50 * 1000);
+    display = test::read_file(dir / "display.txt");
+    while (!display.empty() && display.back() == '\n') display.pop_back();
+  }
+  if (!display.empty()) {
+    EXPECT_EQ(std::system(("xlsfonts -display :" + display + " '*-dosfont-*' > " + dir / "found.txt").c_str()), 0);
+  }
+  EXPECT_EQ(std::system(("kill $(cat " + dir / "pid.txt" + ")").c_str()), 0);
+  ASSERT_FALSE(display.empty()) << "Xvfb did not start within 10 s";
+  EXPECT_NE(test::read_file(dir / "found.txt").find("-misc-dosfont-medium-r-normal--16-160-72-72-c-80-iso10646-1"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "pbm/font_name.h"
 #include "pbm/glyph_sheet.h"
 #include "pbm/pbm_tool.h"
 
@@ -22,12 +23,6 @@ constexpr int AVERAGE_WIDTH = pbm::GLYPH_WIDTH * 10;      // in tenths of a pixe
 // The advance in thousandths of the point size: 500 for 8 of 16 pixels.
 constexpr int SWIDTH = pbm::GLYPH_WIDTH * 1000 * 720 / (POINT_SIZE * RESOLUTION);
 static_assert(POINT_SIZE == 160 && SWIDTH == 500);
-// X allows 255 characters for a whole font name; the name given here is one
-// field of it, beside about 50 characters of the others.
-constexpr std::size_t NAME_MAX = 200;
-
-bool printable(char c) { return c > ' ' && c < 0x7F; }
-
 // What a field of an XLFD name may not hold besides: its separator, the
 // wildcards of a pattern, and what a BDF property's string or a font path
 // would read as their own.
@@ -41,19 +36,6 @@ std::string as_field(std::string name) {
   return name;
 }
 
-// The name a font gets from its file: the last part of the file name without
-// its extension, with anything that could break a BDF line made a '_'.
-std::string name_from_file(const std::string& file_name) {
-  if (file_name.empty()) return "font";
-  std::string name = file_name.substr(file_name.rfind('/') + 1);
-  const std::size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot > 0) name.resize(dot);
-  for (char& c : name) {
-    if (!printable(c)) c = '_';
-  }
-  return name.empty() ? "font" : name;
-}
-
 std::string line(const char* format, int a = 0, int b = 0, int c = 0, int d = 0, int e = 0) {
   char text[64];
   std::snprintf(text, sizeof text, format, a, b, c, d, e);
@@ -61,18 +43,9 @@ std::string line(const char* format, int a = 0, int b = 0, int c = 0, int d = 0,
 }
 
 pbm::Output describe(const pbm::Input& input) {
-  std::string name = input.name;
-  if (input.name_given && (name.empty() || name.size() > NAME_MAX)) {
-    return {.error = "a font name is 1 to " + std::to_string(NAME_MAX) + " characters (see --help)"};
-  }
-  if (!input.name_given) {
-    name = name_from_file(input.file_name);
-  } else {
-    for (char c : name) {
-      if (!printable(c)) return {.error = "a font name is printable ASCII without blanks (see --help)"};
-    }
-  }
-  name = as_field(name);
+  std::string error;
+  const std::string name = as_field(pbm::font_name(input, error));
+  if (!error.empty()) return {.error = error};
   const bool unicode = input.code_page != nullptr;
   const std::string registry = unicode ? "ISO10646" : "misc";
   const std::string encoding = unicode ? "1" : "fontspecific";

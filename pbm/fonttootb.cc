@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pbm/code_pages.h"
+#include "pbm/font_name.h"
 #include "pbm/glyph_sheet.h"
 #include "pbm/pbm_tool.h"
 
@@ -25,7 +26,6 @@ constexpr int UNITS_PER_EM = 1024;
 constexpr int UNITS_PER_PIXEL = UNITS_PER_EM / pbm::GLYPH_HEIGHT;
 constexpr int ADVANCE = pbm::GLYPH_WIDTH * UNITS_PER_PIXEL;
 constexpr int GLYPHS = pbm::GLYPH_COUNT + 1;  // glyph 0 is .notdef, glyph n + 1 position n
-constexpr std::size_t NAME_MAX = 200;
 constexpr char32_t SYMBOL_BASE = 0xF000;
 
 // Big-endian pieces of an sfnt table.
@@ -58,19 +58,6 @@ std::uint32_t checksum(const std::string& bytes) {
     sum += word;
   }
   return sum;
-}
-
-bool printable(char c) { return c > ' ' && c < 0x7F; }
-
-std::string name_from_file(const std::string& file_name) {
-  if (file_name.empty()) return "font";
-  std::string name = file_name.substr(file_name.rfind('/') + 1);
-  const std::size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot > 0) name.resize(dot);
-  for (char& c : name) {
-    if (!printable(c)) c = '_';
-  }
-  return name.empty() ? "font" : name;
 }
 
 // The character of each position, and the mapping sorted by character.
@@ -134,17 +121,9 @@ Table name_table(const std::string& family) {
 }
 
 pbm::Output describe(const pbm::Input& input) {
-  std::string family = input.name;
-  if (input.name_given && (family.empty() || family.size() > NAME_MAX)) {
-    return {.error = "a font name is 1 to " + std::to_string(NAME_MAX) + " characters (see --help)"};
-  }
-  if (!input.name_given) {
-    family = name_from_file(input.file_name);
-  } else {
-    for (char c : family) {
-      if (!printable(c)) return {.error = "a font name is printable ASCII without blanks (see --help)"};
-    }
-  }
+  std::string error;
+  const std::string family = pbm::font_name(input, error);
+  if (!error.empty()) return {.error = error};
   const auto characters = characters_of(input);
   const bool symbol = input.code_page == nullptr;
   unsigned first = 0xFFFF, last = 0;

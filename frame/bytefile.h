@@ -37,16 +37,15 @@ void bind_file(ByteFile& file, std::string_view name);
 
 // Open at position 0 with access file_mode; an empty name is standard input.
 // Failure: the host's code (FILE_NEVER_BOUND if never bound, FILE_NOT_FOUND
-// for a name holding a NUL,
-// SAME_INPUT_AND_OUTPUT when the file is the one standard output is open on,
-// which then gets nothing more), file closed.
+// for a name holding a NUL, SAME_INPUT_AND_OUTPUT when the file is the one
+// standard output is open on, which then gets nothing more), file closed.
 void open_existing(ByteFile& file, std::uint16_t record_size);
 
 // Created, or emptied, and open for reading and writing; an empty name is
 // standard output. Failure: the host's code (FILE_NEVER_BOUND if never bound,
-// PATH_NOT_FOUND for a name holding a NUL, SAME_INPUT_AND_OUTPUT when the name reaches the file that keep_apart was
-// last opened on, or the file standard output is open on), an existing file
-// untouched, file closed.
+// PATH_NOT_FOUND for a name holding a NUL, SAME_INPUT_AND_OUTPUT when the
+// name reaches the file that keep_apart was last opened on, or the file
+// standard output is open on), an existing file untouched, file closed.
 void create_file(ByteFile& file, std::uint16_t record_size, const ByteFile* keep_apart = nullptr);
 
 // The next transfer starts at position records. A position past the end is no

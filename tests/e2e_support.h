@@ -3,11 +3,25 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <utility>
 
+#include "tests/subprocess.h"
 #include "tests/texts.h"
 
 namespace test {
+
+// A run with one argument, the name, and the harness's defaults.
+inline Launch named(std::string name) {
+  Launch launch;
+  launch.arguments = {std::move(name)};
+  return launch;
+}
+
+// True when strace is installed and may trace here, for the tests that make
+// a moment happen with it.
+inline bool strace_works() { return std::system("strace -o /dev/null true 2>/dev/null") == 0; }
 
 // True when output is prefix followed by exactly one run-time error line
 // with code, located in the file numbered file (the line number may be any).

@@ -12,6 +12,7 @@ namespace {
 
 using test::Input;
 using test::Launch;
+using test::named;
 using test::Output;
 using test::TempDir;
 
@@ -38,12 +39,6 @@ struct Case {
   std::string console;
   std::string font_bin;  // FONT.BIN afterwards; empty: there is none
 };
-
-Launch named(std::string name) {
-  Launch launch;
-  launch.arguments = {std::move(name)};
-  return launch;
-}
 
 TEST(FontgrabRun, MainPathsAndFailureCodesOfARealSystem) {
   Launch nobody = named("f.fnt");

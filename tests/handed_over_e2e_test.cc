@@ -15,6 +15,7 @@ namespace {
 
 using test::Input;
 using test::Launch;
+using test::named;
 using test::Output;
 using test::TempDir;
 
@@ -36,18 +37,10 @@ std::string font(std::size_t size = 4114) {
   return bytes;
 }
 
-Launch named(std::string name) {
-  Launch launch;
-  launch.arguments = {std::move(name)};
-  return launch;
-}
-
-bool strace_works() { return std::system("strace -o /dev/null true 2>/dev/null") == 0; }
-
 // A file the run opens gets the number of a standard handle that was closed
 // at the start; it is still the run's own, closed and its close checked.
 TEST(HandedOver, AFileOnTheNumberOfAClosedStandardHandleIsClosedAndItsCloseChecked) {
-  if (!strace_works()) GTEST_SKIP() << "strace is missing or may not trace here";
+  if (!test::strace_works()) GTEST_SKIP() << "strace is missing or may not trace here";
   TempDir dir;
   test::write_file(dir / "p.raw", image());
   Launch launch;

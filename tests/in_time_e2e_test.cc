@@ -20,14 +20,13 @@ namespace {
 
 using test::Input;
 using test::Launch;
+using test::named;
 using test::Output;
 using test::TempDir;
 
 using test::BITCROP_HEADER;
 using test::BITCROP_PROMPT;
 constexpr int BITCROP_FILE = 1;
-
-bool strace_works() { return std::system("strace -o /dev/null true 2>/dev/null") == 0; }
 
 std::string image(char ink = 7) {
   std::string bytes(64000, '\0');
@@ -50,16 +49,10 @@ test::Outcome traced(const std::string& tool, const TempDir& dir, Launch launch,
   return test::run_tool("/usr/bin/env", dir.path(), launch);
 }
 
-Launch named(std::string name) {
-  Launch launch;
-  launch.arguments = {std::move(name)};
-  return launch;
-}
-
 class InTime : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!strace_works()) GTEST_SKIP() << "strace is missing or may not trace here";
+    if (!test::strace_works()) GTEST_SKIP() << "strace is missing or may not trace here";
   }
   TempDir dir;
 };

@@ -17,6 +17,7 @@ namespace {
 using test::FifoPeer;
 using test::Input;
 using test::Launch;
+using test::named;
 using test::Output;
 using test::TempDir;
 
@@ -46,12 +47,6 @@ std::string font(std::size_t size = 4114) {
   std::string bytes(size, '\0');
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + 3);
   return bytes;
-}
-
-Launch named(std::string name) {
-  Launch launch;
-  launch.arguments = {std::move(name)};
-  return launch;
 }
 
 TEST(FileSizeLimit, AWriteRefusedAtTheLimitIsAShortWriteNotASignal) {

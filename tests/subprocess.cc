@@ -237,7 +237,7 @@ Outcome run_tool(const std::string& program, const std::string& folder, const La
     ::close(output_pipe[1]);
     if (launch.stall_ms > 0) {
       ::usleep(static_cast<useconds_t>(launch.stall_ms) * 1000);
-      finished_in_time = drain(output_pipe[0], outcome.output);
+      drain(output_pipe[0], outcome.output);  // a tool that never ends is caught below
     }
   }
   int status = 0;

@@ -4,7 +4,11 @@
 #   deps.sh windows cross-building for Windows and testing under wine
 #   deps.sh dos     building for DOS and testing in DOSBox
 #   deps.sh         building and testing everything (the test command)
-# As root it installs them; otherwise it prints the command that would.
+#   deps.sh list    prints what the test command needs, a package a line with
+#                   its reason, installing nothing
+# As root it installs them; otherwise it prints the one command that would.
+# Names that carry a release's version (CLANG, GXX) are read off the clang and
+# g++ that are installed, or that this release would install, never written in.
 set -euo pipefail
 declare -A why=(
   [cmake]="builds the project"
@@ -14,10 +18,10 @@ declare -A why=(
   [man-db]="shows the manual pages (man -l)"
   [libgtest-dev]="the unit and end-to-end tests"
   [libbenchmark-dev]="the pack_window benchmark"
-  [clang]="the fuzz targets"
-  [libclang-rt-14-dev]="the fuzzers' runtime"
+  [clang]="the fuzz targets, and the DOS build"
+  [libclang-rt-CLANG-dev]="the fuzzers' runtime, of the clang installed"
   [groff-base]="checks the manual pages"
-  [mandoc]="checks the manual pages"
+  [mandoc]="checks the manual pages, and makes their HTML for the Windows zip"
   [dpkg-dev]="builds the Debian package"
   [lintian]="checks the Debian package"
   [strace]="counts the tools' system calls"
@@ -37,34 +41,99 @@ declare -A why=(
   [wine64]="runs the Windows build in the tests"
   [googletest]="GoogleTest's sources, built for the Windows tests"
   [lld]="links the DOS programs"
-  [lib32stdc++-12-dev]="the C++ headers for the 16-bit DOS build"
+  [lib32stdc++-GXX-dev]="the C++ headers for the 16-bit DOS build, of the g++ installed"
   [libc6-dev-i386]="the C headers for the 16-bit DOS build"
   [dosbox]="runs the DOS build in the tests"
 )
-packages=(cmake g++ make gzip man-db)
+build=(cmake g++ make gzip man-db)
 windows=(g++-mingw-w64-x86-64-posix wine wine64 googletest mandoc)
-dos=(clang lld lib32stdc++-12-dev libc6-dev-i386 dosbox)
+dos=(clang lld lib32stdc++-GXX-dev libc6-dev-i386 dosbox)
+tests=(libgtest-dev libbenchmark-dev libclang-rt-CLANG-dev groff-base dpkg-dev lintian strace util-linux
+  kbd xfonts-utils pcf2bdf fontconfig bdf2psf pango1.0-tools netpbm fontforge-nox xvfb x11-utils)
+packages=("${build[@]}")
 case ${1:-} in
   build) ;;
   windows) packages+=("${windows[@]}") ;;
   dos) packages+=("${dos[@]}") ;;
-  *)
-    packages+=(libgtest-dev libbenchmark-dev libclang-rt-14-dev groff-base dpkg-dev lintian strace util-linux
-      kbd xfonts-utils pcf2bdf fontconfig bdf2psf pango1.0-tools netpbm fontforge-nox xvfb x11-utils "${windows[@]}" "${dos[@]}")
-    ;;
+  ''|list) packages+=("${tests[@]}" "${windows[@]}" "${dos[@]}") ;;
+  *) echo "usage: deps.sh [build | windows | dos | list]" >&2; exit 1 ;;
 esac
-missing=()
+declare -A seen=()
+unique=()
 for package in "${packages[@]}"; do
+  [ -n "${seen[$package]:-}" ] || unique+=("$package")
+  seen[$package]=1
+done
+packages=("${unique[@]}")
+
+if [ "${1:-}" = list ]; then
+  for package in "${packages[@]}"; do
+    echo "$package: ${why[$package]}"
+  done
+  exit 0
+fi
+
+release=$( (. /etc/os-release && echo "${PRETTY_NAME:-$ID}") 2>/dev/null || echo "this system")
+apt_options=(-o DPkg::Lock::Timeout=600)
+
+# The major version of the compiler that the package $2 (clang, g++) stands for:
+# the one installed, or else the one this release's package lists would install.
+major_of() {
+  local depends
+  if [ "$(dpkg-query -W -f='${db:Status-Abbrev}' "$2" 2>/dev/null)" = "ii " ]; then
+    depends=$(dpkg-query -W -f='${Depends}' "$2")
+  else
+    depends=$(apt-cache depends "$2" 2>/dev/null | sed -n 's/^ *Depends: //p' | tr '\n' ' ')
+  fi
+  sed -n "s/.*\(^\|[ ,]\)$1-\([0-9][0-9]*\)\([ ,(]\|$\).*/\2/p" <<<"$depends"
+}
+
+# Each name with its version put in; a name whose version is not known yet
+# (no package lists) is left out and named in unknown.
+resolve() {
+  local clang gxx package
+  clang=$(major_of clang clang)
+  gxx=$(major_of 'g++' 'g++')
+  resolved=()
+  unknown=()
+  for package in "${packages[@]}"; do
+    case $package in
+      *-CLANG-*) [ -n "$clang" ] && resolved+=("${package/CLANG/$clang}") || unknown+=("$package") ;;
+      *-GXX-*) [ -n "$gxx" ] && resolved+=("${package/GXX/$gxx}") || unknown+=("$package") ;;
+      *) resolved+=("$package") ;;
+    esac
+  done
+}
+
+reason() {
+  local package=$1
+  package=$(sed -e 's/^libclang-rt-[0-9]*-dev$/libclang-rt-CLANG-dev/' -e 's/^lib32stdc++-[0-9]*-dev$/lib32stdc++-GXX-dev/' <<<"$package")
+  echo "${why[$package]:-needed}"
+}
+
+resolve
+missing=()
+for package in "${resolved[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+[ ${#missing[@]} -eq 0 ] && [ ${#unknown[@]} -eq 0 ] && exit 0
 
-command="apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
-echo "missing packages, from Debian's:" >&2
-for package in "${missing[@]}"; do
-  echo "  $package: ${why[$package]:-needed}" >&2
-done
 if [ "$(id -u)" -ne 0 ]; then
+  # Names whose version this user's package lists cannot tell yet go in as
+  # the release's default, which pulls in the same version.
+  generic=()
+  for package in "${unknown[@]}"; do
+    case $package in
+      libclang-rt-CLANG-dev) generic+=(libclang-rt-dev) ;;
+      lib32stdc++-GXX-dev) generic+=(g++-multilib) ;;
+    esac
+  done
+  command="apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends"
+  command+=" ${apt_options[*]} ${missing[*]} ${generic[*]}"
+  echo "missing packages, from Debian's:" >&2
+  for package in "${missing[@]}" "${generic[@]}"; do
+    echo "  $package: $(reason "$package")" >&2
+  done
   if command -v sudo >/dev/null; then
     echo "install them with:  sudo sh -c '$command'" >&2
   else
@@ -73,11 +142,40 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "then run this script again as yourself." >&2
   exit 1
 fi
-echo "installing them (a line for each as it is fetched and as it is set up):" >&2
+
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-if ! { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
-    "${missing[@]}"; } 2>&1 | tee "$log" | sed -un -e 's/^Get:[0-9]* [^ ]* [^ ]* [^ ]* \([^ ]*\) .*/  fetched \1/p' \
+# Waits for the package lock while another install or an automatic upgrade
+# holds it.
+apt-get "${apt_options[@]}" update -qq >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
+if [ ${#unknown[@]} -gt 0 ]; then
+  resolve
+  missing=()
+  for package in "${resolved[@]}"; do
+    dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+  done
+fi
+absent=0
+for package in "${unknown[@]}"; do
+  echo "deps.sh: $package ($(reason "$package")): $release has no such compiler package" >&2
+  absent=1
+done
+for package in "${missing[@]}"; do
+  if [ -z "$(apt-cache show --no-all-versions "$package" 2>/dev/null)" ]; then
+    echo "deps.sh: $package ($(reason "$package")) does not exist in $release" >&2
+    absent=1
+  fi
+done
+[ $absent -eq 0 ] || exit 1
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "missing packages, from Debian's:" >&2
+for package in "${missing[@]}"; do
+  echo "  $package: $(reason "$package")" >&2
+done
+echo "installing them (a line for each as it is fetched and as it is set up):" >&2
+if ! DEBIAN_FRONTEND=noninteractive apt-get "${apt_options[@]}" install -y --no-install-recommends \
+    "${missing[@]}" 2>&1 | tee "$log" | sed -un -e 's/^Get:[0-9]* [^ ]* [^ ]* [^ ]* \([^ ]*\) .*/  fetched \1/p' \
       -e 's/^Setting up \([^ ]*\) .*/  set up \1/p' >&2; then
   cat "$log" >&2
   exit 1

@@ -16,7 +16,7 @@ bash scripts/deps.sh dos
 # CMakeLists.txt): the tools in the build folder, the test builds in its
 # tests/.
 configure_and_build() {
-  cmake -S . -B "$1" --toolchain cmake/dos.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake -S . -B "$1" --no-warn-unused-cli --toolchain cmake/dos.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$1" -j "$(nproc)" >/dev/null
 }
 

@@ -15,7 +15,7 @@ trap 'give_back_to_owner build' EXIT
 jobs=$(nproc)
 bash scripts/deps.sh windows
 
-cmake -S . -B build/windows --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+cmake -S . -B build/windows --no-warn-unused-cli --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
   -DBUILD_TESTING="$([ "${1:-}" = build ] && echo OFF || echo ON)" >/dev/null
 cmake --build build/windows -j "$jobs"
 (cd build/windows && cpack -G ZIP >/dev/null)
@@ -36,20 +36,27 @@ rm -rf "$unpacked"
 echo "windows: $zip"
 [ "${1:-}" = build ] && exit 0
 
-export WINEPREFIX=$PWD/build/windows/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
-# wine keeps its server's socket under TMPDIR: in a folder of the checkout's,
-# so that a run as root leaves nothing in /tmp that a later run as the
-# checkout's owner would be refused.
-export TMPDIR=$PWD/build/windows/tmp
-mkdir -p "$TMPDIR"
+# A prefix for each user: wine refuses one that another user owns. Root takes
+# its own back from the checkout's owner, to whom the last run handed build/.
+export WINEPREFIX=$PWD/build/windows/wineprefix-$(id -u) WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+mkdir -p "$WINEPREFIX"
+[ "$(id -u)" -ne 0 ] || chown -R 0:0 "$WINEPREFIX"
+# wine 10 aborts at its start when TMPDIR is set; its server's socket is in a
+# folder of the user's own under /tmp either way.
+unset TMPDIR
 # Names on the command line reach wine through the locale.
 export LANG=C.UTF-8
-mkdir -p "$WINEPREFIX"
-wineserver -p
+# wine's own last lines when one of its steps fails, not only the abort.
+wine_failed() {
+  echo "windows: $1 failed; wine's last lines ($2):" >&2
+  tail -n 20 "$2" >&2
+  exit 1
+}
+wineserver -p >build/windows-wineserver.log 2>&1 || wine_failed wineserver build/windows-wineserver.log
 trap 'wineserver -k 2>/dev/null || true; give_back_to_owner build' EXIT
 # The prefix's services start here, holding nothing of this script's output
 # open: a pipe that one of them inherited would never end.
-wineboot --init </dev/null >/dev/null 2>&1
+wineboot --init </dev/null >build/windows-wineboot.log 2>&1 || wine_failed wineboot build/windows-wineboot.log
 wine build/windows/tests/unit_tests.exe --gtest_brief=1 </dev/null >build/windows-unit-tests.log 2>&1 || true
 tail -3 build/windows-unit-tests.log
 grep -q '^\[  PASSED  \]' build/windows-unit-tests.log && ! grep -q '^\[  FAILED  \]' build/windows-unit-tests.log

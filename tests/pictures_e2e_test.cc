@@ -520,9 +520,14 @@ TEST(FontFormats, FontconfigAndBdf2psfTakeTheBdf) {
     ASSERT_EQ(std::system(("bdftopcf -o " + dir / "thin.pcf" + " " + dir / "thin.bdf").c_str()), 0);
     for (const char* font : {"thin.bdf", "thin.pcf"}) {
       SCOPED_TRACE(font);
-      ASSERT_EQ(std::system(("fc-query --format='%{family}|%{charset}\n' " + dir / font + " > " + dir / "q.txt").c_str()), 0);
+      ASSERT_EQ(std::system(("fc-query --format='%{family}|%{foundry}|%{charset}\n' " + dir / font + " > " +
+                             dir / "q.txt")
+                                .c_str()),
+                0);
       const std::string query = test::read_file(dir / "q.txt");
-      EXPECT_EQ(query.rfind("thin|", 0), 0u) << query;
+      // The family is the font's name; some fontconfig and FreeType versions
+      // put the foundry before it for a PCF. The foundry is the BDF's.
+      EXPECT_TRUE(query.rfind("thin|misc|", 0) == 0 || query.rfind("misc thin|misc|", 0) == 0) << query;
       // ASCII, the smiling face, the shades and the house, among the rest.
       for (const char* range : {" 20-7e ", " 263a-263c ", " 2590-2593 ", " 2302 "}) {
         EXPECT_NE(query.find(range), std::string::npos) << range << " in " << query;

@@ -17,19 +17,18 @@ namespace {
 bool error_location_present = false;
 Location error_location{};
 bool ending = false;
-bool writing_out = false;
 
 std::uint16_t program_location_file = 0;
 
+// The break handler of every host; it never returns. The first break ends
+// the run through the end sequence, once; one that comes while the end
+// sequence runs ends the run with the break's status, without the error line:
+// a host calls it there only when the write-out can make no progress (a
+// reader that never reads) or is done.
 void on_break() {
   if (!ending) halt(BREAK_REQUEST);
-  // The end sequence waits only in its write-out, whose bytes count as gone
-  // once it began: a reader that never reads must not hold the run, and the
-  // break ends it as it would anywhere else, without the error line.
-  if (writing_out) {
-    host().restore_handlers();
-    host().terminate(static_cast<std::uint8_t>(BREAK_REQUEST));
-  }
+  host().restore_handlers();
+  host().terminate(static_cast<std::uint8_t>(BREAK_REQUEST));
 }
 
 void put_digits(char* out, unsigned value, unsigned base, int digits) {
@@ -42,9 +41,7 @@ void put_digits(char* out, unsigned value, unsigned base, int digits) {
 
 [[noreturn]] void end_run() {
   ending = true;
-  writing_out = true;
   close_console();
-  writing_out = false;
   host().restore_handlers();
   if (error_location_present && !console_output_stopped()) {
     std::array<char, 33> line{};
@@ -68,7 +65,6 @@ Location locate(const CallSite& where) {
 
 void frame_start(std::uint16_t program_file) {
   ending = false;
-  writing_out = false;
   program_location_file = program_file;
   host().install_handlers(on_break);
   open_console();

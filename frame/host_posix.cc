@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <setjmp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -147,57 +148,112 @@ bool found_ignoring_case(Path& path) {
   return true;
 }
 
-// A break is noted by the handler and taken at the host's next call, except
-// while the process waits inside the system (for input, a reader, a writer):
-// then the handler ends the run itself, since nothing the frame keeps is
-// half-way changed there and the wait might never end on its own. Setting
-// waiting before the last look at the flag leaves no moment in which a break
-// is only noted and then waited past.
+// Breaks. The handler only notes a break, and leaves the wait that the run
+// stands in, if any, by a jump to the point that wait set up; the break is
+// then taken on the main stack (take_break), where the frame's state is
+// consistent, and on_break ends the run there, once.
+//
+// Why not SIGINT blocked outside one masked ppoll, as an event loop does it:
+// the run waits in calls that no poll can stand for. Opening a FIFO waits for
+// its peer, and a read or write on a handle shared with other processes may
+// wait after poll said ready (another process took the bytes or the room);
+// such a handle cannot be made non-blocking without changing it for them too.
+// Every such call is async-signal-safe, so leaving it by a jump is sound.
+//
+// A write is left only when its output takes no bytes (a reader that never
+// reads): text on its way is not dropped because a break came, and the break
+// is taken when the write is done.
 volatile sig_atomic_t break_requested = 0;
-volatile sig_atomic_t waiting = 0;
-volatile sig_atomic_t in_break_handler = 0;
-void (*on_break)() = nullptr;
+// Set only by a jump, which leaves SIGINT blocked as the handler had it.
+volatile sig_atomic_t break_blocked = 0;
+volatile sig_atomic_t wait_handle = -1;
+volatile sig_atomic_t wait_is_write = 0;
+std::atomic<sigjmp_buf*> wait_point{nullptr};
+static_assert(std::atomic<sigjmp_buf*>::is_always_lock_free, "shared with the SIGINT handler");
+void (*on_break)() = nullptr;  // never read by the handler
+
+// Whether a write to handle would move bytes now, or fail at once.
+bool takes_bytes(int handle) {
+  pollfd room{handle, POLLOUT, 0};
+  return ::poll(&room, 1, 0) > 0;
+}
+
+bool break_leaves(int handle, bool write) { return break_requested && (!write || !takes_bytes(handle)); }
+
+// Ends the run for a noted break; on_break never returns. Once the frame has
+// restored the handlers the run is already ending, and ends with the break's
+// status at once.
+[[noreturn]] void end_for_break() {
+  break_requested = 0;
+  if (break_blocked) {
+    // A stalled write-out in the end sequence must meet the next break.
+    break_blocked = 0;
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    ::sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
+  }
+  if (on_break != nullptr) on_break();
+  std::exit(BREAK_REQUEST & 0xFF);
+}
 
 void take_break() {
-  if (break_requested && on_break != nullptr) {
-    break_requested = 0;
-    on_break();
-  }
+  if (break_requested) end_for_break();
 }
 
 extern "C" void note_break(int) {
+  const int saved_errno = errno;
   break_requested = 1;
-  if (waiting && on_break != nullptr) {
-    waiting = 0;
-    in_break_handler = 1;
-    take_break();
+  sigjmp_buf* point = wait_point.load(std::memory_order_relaxed);
+  if (point != nullptr && break_leaves(wait_handle, wait_is_write)) {
+    wait_point.store(nullptr, std::memory_order_relaxed);
+    siglongjmp(*point, 1);
   }
+  errno = saved_errno;
 }
 
-// One system call that may wait; a break during it, or just before it, ends
-// the run.
+enum class Wait { FOR_DATA_OR_PEER, FOR_ROOM };
+
+// One system call that may wait, left for a break. The jump point is armed
+// before the last look at the flag: a break before the look is seen by it, one
+// after it jumps, so none is noted and then waited past.
 template <typename SystemCall>
-auto waited_once(SystemCall call) {
-  waiting = 1;
+auto waited_once(int handle, Wait wait, SystemCall call) -> decltype(call()) {
+  sigjmp_buf point;
+  if (sigsetjmp(point, 0) != 0) {
+    break_blocked = 1;
+    end_for_break();
+  }
+  wait_handle = handle;
+  wait_is_write = wait == Wait::FOR_ROOM;
+  wait_point.store(&point, std::memory_order_relaxed);
+  // The compiler keeps the stores above before the look; the handler runs on
+  // this thread, so no fence for other processors is needed.
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  if (break_requested) {
-    waiting = 0;
-    take_break();
-    waiting = 1;
+  if (break_leaves(handle, wait == Wait::FOR_ROOM)) {
+    wait_point.store(nullptr, std::memory_order_relaxed);
+    end_for_break();
   }
   const auto result = call();
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  waiting = 0;
+  wait_point.store(nullptr, std::memory_order_relaxed);
   return result;
 }
 
-// The same, repeated when another signal interrupted the call.
+// The same, repeated when another signal (or a break during a write that
+// goes on) interrupted the call.
 template <typename SystemCall>
-auto waited(SystemCall call) {
+auto waited(int handle, Wait wait, SystemCall call) {
   for (;;) {
-    const auto result = waited_once(call);
+    const auto result = waited_once(handle, wait, call);
     if (result >= 0 || errno != EINTR) return result;
   }
+}
+
+// Calls on a name, not on a handle: a break leaves them at once.
+template <typename SystemCall>
+auto waited(SystemCall call) {
+  return waited(-1, Wait::FOR_DATA_OR_PEER, call);
 }
 
 // A handle that the process shares with others, one of which made it
@@ -206,7 +262,8 @@ auto waited(SystemCall call) {
 bool ready_again(int handle, short events) {
   if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
   pollfd ready{handle, events, 0};
-  return waited([&] { return ::poll(&ready, 1, -1); }) >= 0;
+  const Wait wait = events == POLLOUT ? Wait::FOR_ROOM : Wait::FOR_DATA_OR_PEER;
+  return waited(handle, wait, [&] { return ::poll(&ready, 1, -1); }) >= 0;
 }
 
 // A transfer of size bytes in as many calls as the system needs: a short
@@ -215,9 +272,10 @@ bool ready_again(int handle, short events) {
 // medium on a write). call(done) moves what is left after done bytes.
 template <typename Call>
 Transfer whole(int handle, short events, PosixCall kind, std::size_t size, Call call) {
+  const Wait wait = events == POLLOUT ? Wait::FOR_ROOM : Wait::FOR_DATA_OR_PEER;
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t moved = waited([&] { return call(done); });
+    const ssize_t moved = waited(handle, wait, [&] { return call(done); });
     if (moved < 0) {
       if (ready_again(handle, events)) continue;
       return {posix_error_code(errno, kind), done};
@@ -259,7 +317,8 @@ class PosixHost final : public Host {
     const bool terminal = is_terminal(handle);
     char* bytes = static_cast<char*>(buffer);
     ssize_t got;
-    while ((got = waited([&] { return ::read(handle, bytes, terminal ? size / 2 : size); })) < 0) {
+    while ((got = waited(handle, Wait::FOR_DATA_OR_PEER,
+                         [&] { return ::read(handle, bytes, terminal ? size / 2 : size); })) < 0) {
       if (!ready_again(handle, POLLIN)) return {posix_error_code(errno, PosixCall::OTHER), 0};
     }
     const auto count = static_cast<std::size_t>(got);
@@ -274,8 +333,9 @@ class PosixHost final : public Host {
     });
   }
 
+  // No look at a break first: a write is left only when its output takes no
+  // bytes (waited_once), and a break noted before it is taken after it.
   Transfer write(Handle handle, const void* buffer, std::size_t size) override {
-    take_break();
     const char* bytes = static_cast<const char*>(buffer);
     return whole(handle, POLLOUT, PosixCall::WRITE, size, [&](std::size_t done) {
       return ::write(handle, bytes + done, size - done);
@@ -362,7 +422,7 @@ class PosixHost final : public Host {
   std::uint16_t close(Handle handle) override {
     take_break();
     // Not repeated: the system releases the handle even when close is interrupted.
-    if (waited_once([&] { return ::close(handle); }) == 0) return NO_FAILURE;
+    if (waited_once(handle, Wait::FOR_DATA_OR_PEER, [&] { return ::close(handle); }) == 0) return NO_FAILURE;
     return posix_error_code(errno, PosixCall::CLOSE);
   }
 
@@ -370,18 +430,22 @@ class PosixHost final : public Host {
 
   void install_handlers(void (*break_handler)()) override {
     on_break = break_handler;
-    struct sigaction action{};
-    action.sa_handler = note_break;
-    sigemptyset(&action.sa_mask);
-    // No SA_RESTART: an interrupted call must come back to be repeated through
-    // waited. SA_NODEFER: a run that a break ends inside a wait may wait again
-    // in its write-out, and a second break must end that wait too.
-    action.sa_flags = SA_NODEFER;
-    ::sigaction(SIGINT, &action, &saved_interrupt_);
+    break_requested = 0;
     // A shell starts background jobs with SIGINT ignored: a Ctrl-C meant for
     // the foreground must not end them.
-    if (saved_interrupt_.sa_handler == SIG_IGN) ::sigaction(SIGINT, &saved_interrupt_, nullptr);
-    break_requested = 0;
+    struct sigaction inherited{};
+    ::sigaction(SIGINT, nullptr, &inherited);
+    if (inherited.sa_handler != SIG_IGN) {
+      struct sigaction action{};
+      action.sa_handler = note_break;
+      // SIGINT stays blocked while the handler runs, so a burst cannot enter
+      // it twice; a jump out of it leaves it blocked until end_for_break.
+      sigemptyset(&action.sa_mask);
+      // No SA_RESTART: an interrupted call must come back to be repeated
+      // through waited.
+      action.sa_flags = 0;
+      ::sigaction(SIGINT, &action, nullptr);
+    }
     // A write to a closed pipe, or past the file-size limit, must fail with a
     // code instead of ending the process unreported. Both stay ignored until
     // the process ends, as the error line still comes after restore_handlers.
@@ -392,17 +456,17 @@ class PosixHost final : public Host {
     ::sigaction(SIGXFSZ, &ignore, nullptr);
   }
 
+  // The run is ending: a break noted during its write-out ends it now, and
+  // one from here on ends it with the break's status at once. The handler
+  // stays: the process ends next, and a default action put back before that
+  // would let a late break kill it.
   void restore_handlers() override {
+    take_break();
     on_break = nullptr;
-    ::sigaction(SIGINT, &saved_interrupt_, nullptr);
   }
 
-  // From inside the break handler only what is safe there: the main thread
-  // stands in a system call, and exit's own work could meet it half-way.
-  [[noreturn]] void terminate(std::uint8_t status) override {
-    if (in_break_handler) ::_exit(status);
-    std::exit(status);
-  }
+  // Always on the main stack: the handler never ends the run itself.
+  [[noreturn]] void terminate(std::uint8_t status) override { std::exit(status); }
 
  private:
   bool is_terminal(Handle handle) {

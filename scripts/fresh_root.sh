@@ -49,13 +49,15 @@ cp /etc/resolv.conf "$root/etc/resolv.conf"
 git -c safe.directory="$PWD" clone --quiet --no-hardlinks "$PWD" "$root/root/bitcrop"
 echo "== fresh $release root: $root, with a clone of $(git -c safe.directory="$PWD" log -1 --format='%h %s' | cut -c1-60)"
 
-# Inside: the root's own /proc of the new PID namespace, the machine's
-# devices and /sys, and a clean environment such as a login would give.
+# Inside: the root a mount point of its own (as a machine's is, so that the
+# tests' unshare -m can work), its own /proc of the new PID namespace, the
+# machine's devices and /sys, and a clean environment such as a login gives.
 inside() {
   local command=$1
   unshare --mount --propagation private --pid --fork --kill-child sh -c '
       root=$1 command=$2
-      mount -t proc proc "$root/proc" && mount --rbind /sys "$root/sys" && mount --rbind /dev "$root/dev" &&
+      mount --bind "$root" "$root" && mount -t proc proc "$root/proc" && mount --rbind /sys "$root/sys" &&
+        mount --rbind /dev "$root/dev" &&
         exec chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
           LANG=C.UTF-8 TERM=dumb ${FUZZ_SECONDS:+FUZZ_SECONDS=$FUZZ_SECONDS} sh -c "cd /root/bitcrop && $command" </dev/null' \
     fresh_root "$root" "$command"

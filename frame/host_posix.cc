@@ -290,6 +290,13 @@ FileIdentity identity_of(const struct stat& info) {
   return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
+bool kept_apart(const FileIdentity& file, std::span<const FileIdentity> keep_apart) {
+  for (const FileIdentity& other : keep_apart) {
+    if (file == other) return true;
+  }
+  return false;
+}
+
 int open_flags(std::uint8_t access) { return access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR; }
 int access_mode(std::uint8_t access) { return access == 0 ? R_OK : access == 1 ? W_OK : R_OK | W_OK; }
 
@@ -390,6 +397,10 @@ class PosixHost final : public Host {
     // that nobody reads.
     struct stat info{};
     const bool fifo = waited([&] { return ::stat(path.data(), &info); }) == 0 && S_ISFIFO(info.st_mode);
+    // Opening a FIFO waits for its reader, which never comes when the FIFO is
+    // the input itself (a link to it): tell that by the name's look, before
+    // the open.
+    if (fifo && kept_apart(identity_of(info), keep_apart)) return failed(SAME_INPUT_AND_OUTPUT);
     // Told apart from the input on the file actually opened, and emptied
     // only after that, so that a link made to the input in the meantime
     // still keeps every byte.
@@ -399,11 +410,9 @@ class PosixHost final : public Host {
     if (handle < 0) return failed(posix_error_code(errno, PosixCall::CREATE, name));
     if (!apart) return {NO_FAILURE, handle};
     if (::fstat(handle, &info) != 0) info = {};
-    for (const FileIdentity& other : keep_apart) {
-      if (identity_of(info) == other) {
-        ::close(handle);
-        return failed(SAME_INPUT_AND_OUTPUT);
-      }
+    if (kept_apart(identity_of(info), keep_apart)) {
+      ::close(handle);
+      return failed(SAME_INPUT_AND_OUTPUT);
     }
     if (S_ISREG(info.st_mode) && info.st_size != 0 && waited([&] { return ::ftruncate(handle, 0); }) != 0) {
       const int error = errno;

@@ -74,6 +74,7 @@ bool waits_in(pid_t pid, long call) {
 }
 
 struct Ending {
+  bool seen_waiting = false;  // the tool stood in its wait before the volley
   bool ended = false;
   int status = -1;      // the exit status
   int signal = 0;       // the signal that killed it, if one did
@@ -131,8 +132,8 @@ Ending run_with_volley(const TempDir& folder, Moment moment, int count, bool sta
   ::close(in[0]);
   ::close(out[1]);
   Ending ending;
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!waits_in(pid, waiting_call(moment)) && std::chrono::steady_clock::now() < deadline) {
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (!(ending.seen_waiting = waits_in(pid, waiting_call(moment))) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(1ms);
   }
   const auto volley = std::chrono::steady_clock::now();
@@ -180,6 +181,9 @@ TEST(Bursts, AnyNumberOfBreaksAtAnyWaitEndTheRunOnceWith255AndTheTextOnce) {
       for (int run = 0; run < runs(); ++run) {
         TempDir folder;
         const Ending ending = run_with_volley(folder, moment, count);
+        // A tool that does not wait there (an output FIFO opened without
+        // waiting for its reader) is wrong however it ends.
+        ASSERT_TRUE(ending.seen_waiting) << "run " << run << ": never seen waiting; status " << ending.status;
         const bool right = ending.ended && ending.signal == 0 && ending.status == 255 && ending.output == text;
         if (!right && wrong++ == 0) {
           ADD_FAILURE() << "run " << run << ": " << (ending.ended ? "" : "hung; ") << "status " << ending.status
@@ -211,6 +215,7 @@ TEST(Bursts, ABreakEndsAStalledWriteOutWithin1s) {
     for (int run = 0; run < runs(); ++run) {
       TempDir folder;
       const Ending ending = run_with_volley(folder, c.moment, c.count, true, c.rest_in_write_out);
+      ASSERT_TRUE(ending.seen_waiting) << "never seen waiting";
       ASSERT_TRUE(ending.ended) << "hung";
       EXPECT_EQ(ending.signal, 0);
       EXPECT_EQ(ending.status, 255);

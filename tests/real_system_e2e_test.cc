@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "tests/e2e_support.h"
@@ -168,20 +170,35 @@ TEST(Fifo, AnOutputWaitsForAReaderAndCtrlCEndsTheWaitWith255) {
   EXPECT_EQ(outcome.output, BITCROP_HEADER);
 }
 
+// Also when the input is a FIFO: opening the link for writing would wait for
+// a reader that never comes, so the refusal comes before any open of it.
 TEST(Links, BitcropRefusesAnOutputThatIsItsInputUnderAnotherName) {
   struct {
     const char* why;
     int (*link)(const char*, const char*);
   } cases[] = {{"a symbolic link", ::symlink}, {"a hard link", ::link}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.why);
-    TempDir dir;
-    test::write_file(dir / "p.raw", image());
-    ASSERT_EQ(c.link(c.link == ::symlink ? "p.raw" : (dir / "p.raw").c_str(), (dir / "p.srf").c_str()), 0);
-    const test::Outcome outcome = test::run_tool(BITCROP_PATH, dir.path(), named("p"));
-    EXPECT_EQ(outcome.status, 104);
-    EXPECT_TRUE(test::ends_with_error_line(outcome.output, BITCROP_HEADER, 104, BITCROP_FILE));
-    EXPECT_EQ(test::read_file(dir / "p.raw"), image());
+    for (const bool fifo : {false, true}) {
+      SCOPED_TRACE(std::string(c.why) + (fifo ? " to an input FIFO" : " to an input file"));
+      TempDir dir;
+      std::unique_ptr<FifoPeer> writer;
+      if (fifo) {
+        writer = std::make_unique<FifoPeer>(dir / "p.raw", FifoPeer::Role::WRITER, image());
+      } else {
+        test::write_file(dir / "p.raw", image());
+      }
+      ASSERT_EQ(c.link(c.link == ::symlink ? "p.raw" : (dir / "p.raw").c_str(), (dir / "p.srf").c_str()), 0);
+      const auto started = std::chrono::steady_clock::now();
+      const test::Outcome outcome = test::run_tool(BITCROP_PATH, dir.path(), named("p"));
+      EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+      EXPECT_EQ(outcome.status, 104);
+      EXPECT_TRUE(test::ends_with_error_line(outcome.output, BITCROP_HEADER, 104, BITCROP_FILE));
+      if (fifo) {
+        EXPECT_TRUE(writer->finish());
+      } else {
+        EXPECT_EQ(test::read_file(dir / "p.raw"), image());
+      }
+    }
   }
 }
 

@@ -236,6 +236,34 @@ TEST_P(FaultSweep, BreakAtEveryConsoleCallEndsWith255AndWritesWaitingOutputOnce)
   }
 }
 
+// A break that lands once a call has taken effect, before it answers (the
+// bytes moved, the file created): the run ends with 255 all the same, writes
+// the console text once, and keeps what the call did; nothing is done twice.
+TEST_P(FaultSweep, BreakJustAfterEveryCallTookEffectEndsWith255AndDoesNothingTwice) {
+  const Variant& v = GetParam();
+  const std::string& full = baseline.files[v.tool->output_name].bytes;
+  for (std::size_t k = 1; k < end_sequence; ++k) {
+    const Service service = baseline.calls[k - 1].service;
+    if (service == Service::INSTALL_HANDLERS || service == Service::DEVICE_QUERY || service == Service::ALLOCATE) {
+      continue;  // a look or a set-up, with no effect a break could land after
+    }
+    SCOPED_TRACE("break after call " + std::to_string(k) + ", " + test::service_name(service));
+    MemoryHost run;
+    set_up(run, v);
+    run.break_after_call = k;
+    EXPECT_EQ(run.run(v.tool->program), 255);
+    EXPECT_EQ(run.output, console_so_far(k + 1));
+    EXPECT_TRUE(only_end_sequence_after(run, k, false));
+    const std::string& output = run.files[v.tool->output_name].bytes;
+    if (k < create_call) {
+      EXPECT_EQ(output, OLD_OUTPUT);
+    } else {
+      EXPECT_EQ(full.rfind(output, 0), 0u) << "the output holds what the calls before the break wrote";
+    }
+    EXPECT_EQ(run.files[v.tool->input_name].bytes, v.tool->input_bytes);
+  }
+}
+
 std::string variant_name(const ::testing::TestParamInfo<Variant>& info) {
   return std::string(info.param.tool->name) + (info.param.prompt ? "Prompt" : "Argument") +
          (info.param.output_device ? "ToDevice" : "ToFile");

@@ -74,12 +74,12 @@ frame::Transfer MemoryHost::transfer_in(frame::Handle handle, void* buffer, std:
 frame::Transfer MemoryHost::read_console(frame::Handle handle, void* buffer, std::size_t size) {
   if (begin({Service::READ_CONSOLE, handle, {}, size})) return {fail_code, 0};
   const std::size_t most = input_chunks.empty() ? input_chunk : input_chunks[console_reads_++ % input_chunks.size()];
-  return transfer_in(handle, buffer, size, most);
+  return answer(transfer_in(handle, buffer, size, most));
 }
 
 frame::Transfer MemoryHost::read(frame::Handle handle, void* buffer, std::size_t size) {
   if (begin({Service::READ, handle, {}, size})) return {fail_code, 0};
-  return transfer_in(handle, buffer, size, SIZE_MAX);
+  return answer(transfer_in(handle, buffer, size, SIZE_MAX));
 }
 
 frame::Transfer MemoryHost::write(frame::Handle handle, const void* buffer, std::size_t size) {
@@ -89,7 +89,7 @@ frame::Transfer MemoryHost::write(frame::Handle handle, const void* buffer, std:
     const std::size_t count = limit(size);
     output.append(bytes, count);
     output_writes.push_back(size);
-    return {0, count};
+    return answer(frame::Transfer{0, count});
   }
   auto it = open_.find(handle);
   if (it == open_.end()) return {frame::INVALID_HANDLE, 0};
@@ -99,7 +99,7 @@ frame::Transfer MemoryHost::write(frame::Handle handle, const void* buffer, std:
   if (contents.size() < it->second.position) contents.resize(it->second.position, '\0');
   contents.replace(it->second.position, count, bytes, count);
   it->second.position += count;
-  return {0, count};
+  return answer(frame::Transfer{0, count});
 }
 
 void MemoryHost::write_direct(std::string_view text) {
@@ -119,7 +119,7 @@ frame::Opened MemoryHost::open(std::string_view name, std::uint8_t access) {
   if (it->second.read_only && access != 0) return {frame::ACCESS_DENIED, -1};
   const frame::Handle handle = next_handle_++;
   open_[handle] = {file_name, 0};
-  return {0, handle, identity_of(file_name)};
+  return answer(frame::Opened{0, handle, identity_of(file_name)});
 }
 
 frame::Opened MemoryHost::create(std::string_view name, std::span<const frame::FileIdentity> keep_apart) {
@@ -133,7 +133,7 @@ frame::Opened MemoryHost::create(std::string_view name, std::span<const frame::F
   file.bytes.clear();
   const frame::Handle handle = next_handle_++;
   open_[handle] = {file_name, 0};
-  return {0, handle, identity_of(file_name)};
+  return answer(frame::Opened{0, handle, identity_of(file_name)});
 }
 
 std::uint16_t MemoryHost::seek(frame::Handle handle, std::uint32_t offset) {
@@ -145,7 +145,7 @@ std::uint16_t MemoryHost::seek(frame::Handle handle, std::uint32_t offset) {
   auto it = open_.find(handle);
   if (it == open_.end()) return frame::INVALID_HANDLE;
   it->second.position = offset;
-  return 0;
+  return answer(std::uint16_t{0});
 }
 
 std::uint16_t MemoryHost::close(frame::Handle handle) {
@@ -153,7 +153,7 @@ std::uint16_t MemoryHost::close(frame::Handle handle) {
   // A failed close still releases the handle, as a real system does.
   const bool was_open = open_.erase(handle) == 1;
   if (fails) return fail_code;
-  return was_open ? 0 : frame::INVALID_HANDLE;
+  return answer(was_open ? std::uint16_t{0} : std::uint16_t{frame::INVALID_HANDLE});
 }
 
 void* MemoryHost::allocate(std::size_t size) {

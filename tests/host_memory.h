@@ -67,6 +67,9 @@ class MemoryHost final : public frame::Host {
   std::size_t short_call = 0;  // that transfer moves at most short_count bytes
   std::size_t short_count = 0;
   std::size_t break_call = 0;  // a break arrives as that call starts
+  // A break arrives once that call has taken effect (bytes moved, a file
+  // created) and before it answers, as a signal can on a real system.
+  std::size_t break_after_call = 0;
 
   // What the run did.
   std::vector<Call> calls;
@@ -104,6 +107,12 @@ class MemoryHost final : public frame::Host {
 
   // Logs the call and delivers a break due at it; true when it is to fail.
   bool begin(Call call);
+  // Answers the call, after delivering a break due once it took effect.
+  template <typename Result>
+  Result answer(Result result) {
+    if (calls.size() == break_after_call && on_break_ != nullptr) on_break_();
+    return result;
+  }
   std::size_t limit(std::size_t size) const;
   frame::FileIdentity identity_of(const std::string& file_name) const;
   frame::Transfer transfer_in(frame::Handle handle, void* buffer, std::size_t size, std::size_t most);

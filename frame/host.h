@@ -86,10 +86,25 @@ class Host {
   // A block of size bytes that is never given back, or nullptr when there is no room.
   virtual void* allocate(std::size_t size) = 0;
 
-  // While installed, a break from the keyboard calls on_break from inside the
-  // host's next service (or the one it interrupts); the host's own handling
-  // comes back with restore_handlers.
+  // Breaks from the keyboard (Ctrl-C). While installed, a break calls
+  // on_break, which ends the run and never returns, at one of the host calls:
+  // the next one to start, or the one that waits when the break comes (for
+  // input, for a FIFO's peer, for room in a pipe). Where it runs is the
+  // host's: on the main stack once the wait was left (POSIX, whose signal
+  // handler only notes the break and leaves the wait), on the console's
+  // handler thread while the main thread waits (Windows), or inside the
+  // break interrupt that DOS raises in its console services (DOS). So the
+  // frame keeps its state consistent at every host call. A write that is
+  // moving bytes may be finished first; one that cannot move any is left.
+  // A break that comes while a run is already ending calls on_break again,
+  // which then ends the run at once.
   virtual void install_handlers(void (*on_break)()) = 0;
+  // The run is ending, its write-out done. A break noted during the
+  // write-out is taken here. From here on nothing is left but the error line
+  // and the end, and a break may end the process at once: with the break's
+  // status (POSIX, which keeps its handler, since putting the default back
+  // first would let a late break kill the process), or as the system's own
+  // handling does (Windows, DOS).
   virtual void restore_handlers() = 0;
 
   // Ends the process with the status; never returns.

@@ -1,5 +1,5 @@
 # Cross-compiles for DOS with Debian's clang and ld.lld: freestanding 16-bit
-# code for a 386 or later, linked with frame/dos_com.ld into .COM programs:
+# code for a 386 or later, linked with frame/host/dos/dos_com.ld into .COM programs:
 #   cmake -S . -B build/dos --toolchain cmake/dos.cmake
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
@@ -13,4 +13,4 @@ set(CMAKE_ASM_FLAGS_INIT "${DOS_FLAGS}")
 # One segment of code, data and stack after the program segment prefix, as
 # the file itself: no header, no relocations.
 set(CMAKE_CXX_LINK_EXECUTABLE
-    "ld.lld -T ${CMAKE_CURRENT_LIST_DIR}/../frame/dos_com.ld --oformat binary --gc-sections -o <TARGET> <OBJECTS> <LINK_LIBRARIES>")
+    "ld.lld -T ${CMAKE_CURRENT_LIST_DIR}/../frame/host/dos/dos_com.ld --oformat binary --gc-sections -o <TARGET> <OBJECTS> <LINK_LIBRARIES>")

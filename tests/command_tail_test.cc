@@ -1,6 +1,6 @@
 // The rule by which the Windows and DOS hosts split the command tail their
 // system hands over: held here on every system the tests run on.
-#include "frame/command_tail.h"
+#include "frame/host/command_tail.h"
 
 #include <gtest/gtest.h>
 

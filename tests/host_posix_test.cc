@@ -9,7 +9,7 @@
 
 #include "frame/codes.h"
 #include "frame/host.h"
-#include "frame/host_posix.h"
+#include "frame/host/host_posix.h"
 #include "tests/temp_dir.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The Windows table, row by row, above all the rows that wine cannot
 // produce: device errors, a full disk, sharing violations.
-#include "frame/host_win32.h"
+#include "frame/host/host_win32.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // BRKTEST.COM: DOSBox delivers no Ctrl-C to a program, so this build raises
 // the break itself as DOS reports it, through interrupt 23h while the prompt
 // waits for its line.
-#include "frame/host_dos.h"
+#include "frame/host/host_dos.h"
 #include "tests/dos/host_wrapper.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // critical-error handler is called and answers "fail", the open fails with
 // the error that says so, and the host's own translation makes the code.
 #include "frame/codes.h"
-#include "frame/host_dos.h"
+#include "frame/host/host_dos.h"
 #include "tests/dos/host_wrapper.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The DOS tools run on the DOS host as it is; the test builds link a wrapper
 // of it instead of this file.
 #include "frame/host.h"
-#include "frame/host_dos.h"
+#include "frame/host/host_dos.h"
 
 namespace frame {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "frame/codes.h"
-#include "frame/command_tail.h"
+#include "frame/host/command_tail.h"
 #include "frame/host.h"
-#include "frame/host_dos.h"
+#include "frame/host/host_dos.h"
 #include "frame/text.h"
 
 volatile std::uint16_t dos_device_error = 0;

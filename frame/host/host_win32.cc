@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "frame/host_win32.h"
+#include "frame/host/host_win32.h"
 
 #include "frame/codes.h"
-#include "frame/command_tail.h"
+#include "frame/host/command_tail.h"
 #include "frame/host.h"
 #include "frame/text.h"
 

@@ -1,4 +1,4 @@
-#include "frame/command_tail.h"
+#include "frame/host/command_tail.h"
 
 namespace frame {
 

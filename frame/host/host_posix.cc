@@ -1,7 +1,7 @@
 // The real host on POSIX systems. Every errno becomes a frame code in one
 // place, posix_error_code, which owns every decision about what an error
 // means; the calls themselves only pass errno on.
-#include "frame/host_posix.h"
+#include "frame/host/host_posix.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/e2e_support.h"
+#include "tests/fixtures.h"
 #include "tests/subprocess.h"
 #include "tests/texts.h"
 
@@ -17,8 +18,8 @@ using test::TempDir;
 
 const std::string& HEADER = test::BITCROP_HEADER;
 const std::string& PROMPT = test::BITCROP_PROMPT;
-constexpr int LOCATION_FILE = 1;
-constexpr int CONSOLE_FILE = 3;  // the checks inside the name dialogue
+constexpr int LOCATION_FILE = test::BITCROP_FILE;
+using test::CONSOLE_FILE;
 
 // An image with one ink pixel at column 74, row 124: byte 10 of the bitmap is 0x40.
 std::string image(std::size_t size = 64000) {

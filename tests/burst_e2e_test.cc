@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "tests/e2e_support.h"
+#include "tests/fixtures.h"
 #include "tests/texts.h"
 
 namespace {
@@ -82,11 +83,6 @@ struct Ending {
   std::chrono::steady_clock::duration after_volley{};
 };
 
-std::string image() {
-  std::string bytes(64000, '\0');
-  for (std::size_t i = 0; i < bytes.size(); i += 97) bytes[i] = 5;
-  return bytes;
-}
 
 // One run of bitcrop in folder, waiting at the moment, then count SIGINTs.
 // With stalled, standard output is a full pipe that is read only once the
@@ -94,7 +90,7 @@ std::string image() {
 // the end's write-out waits.
 Ending run_with_volley(const TempDir& folder, Moment moment, int count, bool stalled = false,
                        bool rest_in_write_out = false) {
-  test::write_file(folder / "p.raw", image());
+  test::write_file(folder / "p.raw", test::screen());
   int writer = -1;
   if (moment == Moment::INPUT_FIFO) {
     ::unlink((folder / "q.raw").c_str());

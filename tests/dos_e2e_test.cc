@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/fixtures.h"
 #include "tests/subprocess.h"
 #include "tests/texts.h"
 
@@ -21,18 +22,7 @@ using test::Launch;
 using test::Output;
 using test::TempDir;
 
-std::string image() {
-  std::string bytes(64000, '\0');
-  // Ink and background in the window, so that reading the wrong bytes shows.
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = (i * 7 / 5) % 3 == 0 ? static_cast<char>(i) : '\0';
-  return bytes;
-}
 
-std::string font(std::size_t size = 4114) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 13 + 1);
-  return bytes;
-}
 
 struct Case {
   const char* why;
@@ -112,26 +102,26 @@ TEST_F(DosBuild, GivesTheBytesCodesAndFilesOfTheLinuxBuild) {
   const std::string long_name(254, 'N');
   const std::vector<Case> cases = {
       {.why = "bitcrop by argument", .tool = "BITCROP", .linux_arguments = {"PIC"}, .dos_arguments = "PIC",
-       .files = {{"PIC.RAW", image()}}, .compared = {"PIC.SRF"}},
+       .files = {{"PIC.RAW", test::screen()}}, .compared = {"PIC.SRF"}},
       {.why = "bitcrop at the prompt", .tool = "BITCROP", .linux_arguments = {}, .dos_arguments = "",
-       .typed = "PIC\r\n", .files = {{"PIC.RAW", image()}}, .compared = {"PIC.SRF"}},
+       .typed = "PIC\r\n", .files = {{"PIC.RAW", test::screen()}}, .compared = {"PIC.SRF"}},
       {.why = "two arguments: the prompt", .tool = "BITCROP", .linux_arguments = {"A", "B"}, .dos_arguments = "A B",
-       .typed = "PIC\r\n", .files = {{"PIC.RAW", image()}}, .compared = {"PIC.SRF"}},
+       .typed = "PIC\r\n", .files = {{"PIC.RAW", test::screen()}}, .compared = {"PIC.SRF"}},
       {.why = "a missing file: 2", .tool = "BITCROP", .linux_arguments = {"PIC"}, .dos_arguments = "PIC"},
       {.why = "a missing directory: 3", .tool = "BITCROP", .linux_arguments = {"NOWHERE/PIC"},
        .dos_arguments = "NOWHERE\\PIC"},
       {.why = "a short input: 100", .tool = "BITCROP", .linux_arguments = {"PIC"}, .dos_arguments = "PIC",
-       .files = {{"PIC.RAW", image().substr(0, 63999)}}, .compared = {"PIC.RAW"}},
+       .files = {{"PIC.RAW", test::screen().substr(0, 63999)}}, .compared = {"PIC.RAW"}},
       {.why = "names made equal by the cut: 104", .tool = "BITCROP", .linux_arguments = {}, .dos_arguments = "",
        .typed = long_name + "\r\n"},
       {.why = "fontgrab by argument", .tool = "FONTGRAB", .linux_arguments = {"F.FNT"}, .dos_arguments = "F.FNT",
-       .files = {{"F.FNT", font()}}, .compared = {"FONT.BIN"}},
+       .files = {{"F.FNT", test::font_file()}}, .compared = {"FONT.BIN"}},
       {.why = "fontgrab at the prompt", .tool = "FONTGRAB", .linux_arguments = {}, .dos_arguments = "",
-       .typed = "F.FNT\r\n", .files = {{"F.FNT", font()}}, .compared = {"FONT.BIN"}},
+       .typed = "F.FNT\r\n", .files = {{"F.FNT", test::font_file()}}, .compared = {"FONT.BIN"}},
       {.why = "FONT.BIN as the font file", .tool = "FONTGRAB", .linux_arguments = {"FONT.BIN"},
-       .dos_arguments = "FONT.BIN", .files = {{"FONT.BIN", font(5000)}}, .compared = {"FONT.BIN"}},
+       .dos_arguments = "FONT.BIN", .files = {{"FONT.BIN", test::font_file(5000)}}, .compared = {"FONT.BIN"}},
       {.why = "a short font file: 100, FONT.BIN kept", .tool = "FONTGRAB", .linux_arguments = {"F.FNT"},
-       .dos_arguments = "F.FNT", .files = {{"F.FNT", font(4113)}, {"FONT.BIN", "old"}}, .compared = {"FONT.BIN"}},
+       .dos_arguments = "F.FNT", .files = {{"F.FNT", test::font_file(4113)}, {"FONT.BIN", "old"}}, .compared = {"FONT.BIN"}},
       {.why = "a missing font file: 2", .tool = "FONTGRAB", .linux_arguments = {"F.FNT"}, .dos_arguments = "F.FNT"},
   };
 
@@ -181,7 +171,7 @@ TEST_F(DosBuild, TheBreakAndCriticalErrorHandlersEndTheRunAsOnTheOriginalSystem)
   for (const char* folder : {"C01", "C02"}) {
     ::mkdir((root / folder).c_str(), 0777);
     test::write_file(root / folder + "/IN.TXT", "PIC\r\n");
-    test::write_file(root / folder + "/PIC.RAW", image());
+    test::write_file(root / folder + "/PIC.RAW", test::screen());
   }
   const char* test_builds = std::getenv("DOS_TEST_BUILDS");
   ASSERT_NE(test_builds, nullptr) << "DOS_TEST_BUILDS must name the folder of the test builds";
@@ -249,20 +239,20 @@ TEST_F(DosBuild, EightThreeNamesAreCutAndTheImageIsNeverItsOwnOutput) {
     ::mkdir((root / folder).c_str(), 0777);
     test::write_file(root / folder + "/IN.TXT", "");
   }
-  test::write_file(root / "C01/ABCDEFGH.RAW", image());
-  test::write_file(root / "C02/PIC.RAW", image());
+  test::write_file(root / "C01/ABCDEFGH.RAW", test::screen());
+  test::write_file(root / "C02/PIC.RAW", test::screen());
   test::write_file(root / "BITCROP.COM", test::read_file(tools_ + "/BITCROP.COM"));
   run_in_dosbox(root, commands);
 
   TempDir linux_dir;
-  test::write_file(linux_dir / "ABCDEFGH.raw", image());
+  test::write_file(linux_dir / "ABCDEFGH.raw", test::screen());
   Launch launch;
   launch.arguments = {"ABCDEFGH"};
   ASSERT_EQ(test::run_tool(std::string(TOOLS_DIR) + "/bitcrop", linux_dir.path(), launch).status, 0);
   EXPECT_EQ(status_of(root / "C01/ST.TXT"), 0);
   EXPECT_TRUE(test::read_file(root / "C01/ABCDEFGH.SRF") == test::read_file(linux_dir / "ABCDEFGH.srf"));
   EXPECT_NE(status_of(root / "C02/ST.TXT"), 0);
-  EXPECT_TRUE(test::read_file(root / "C02/PIC.RAW") == image()) << "the image was written";
+  EXPECT_TRUE(test::read_file(root / "C02/PIC.RAW") == test::screen()) << "the image was written";
 }
 
 }  // namespace

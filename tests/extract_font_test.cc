@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "tests/fixtures.h"
 #include "tests/frame_fixture.h"
 #include "tests/texts.h"
 
@@ -11,11 +12,6 @@ using test::Service;
 
 const std::string& BANNER = test::FONTGRAB_BANNER;
 
-std::string font(std::size_t size) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + 3);
-  return bytes;
-}
 
 class ExtractFont : public test::FrameTest {
  protected:
@@ -24,19 +20,19 @@ class ExtractFont : public test::FrameTest {
 
 TEST_F(ExtractFont, CopiesTheGlyphBlockWithOnePositioningOneReadAndOneWrite) {
   host.arguments = {"f.fnt"};
-  host.files["f.fnt"].bytes = font(5000);
+  host.files["f.fnt"].bytes = test::font_file(5000);
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(host.output, BANNER);
-  EXPECT_EQ(host.files["FONT.BIN"].bytes, font(5000).substr(18, 4096));
+  EXPECT_EQ(host.files["FONT.BIN"].bytes, test::font_file(5000).substr(18, 4096));
   EXPECT_EQ(count(Service::SEEK), 1u);
   EXPECT_EQ(count(Service::READ), 1u);
   EXPECT_EQ(count(Service::WRITE), 2u);  // the glyphs, then the console text
-  EXPECT_EQ(host.files["f.fnt"].bytes, font(5000));
+  EXPECT_EQ(host.files["f.fnt"].bytes, test::font_file(5000));
 }
 
 TEST_F(ExtractFont, NoMemoryIsAsked) {
   host.arguments = {"f.fnt"};
-  host.files["f.fnt"].bytes = font(4114);
+  host.files["f.fnt"].bytes = test::font_file(4114);
   host.free_memory = 0;
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(count(Service::ALLOCATE), 0u);
@@ -44,16 +40,16 @@ TEST_F(ExtractFont, NoMemoryIsAsked) {
 
 TEST_F(ExtractFont, FontFileMayBeFontBinItself) {
   host.arguments = {"FONT.BIN"};
-  host.files["FONT.BIN"].bytes = font(4114);
+  host.files["FONT.BIN"].bytes = test::font_file(4114);
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(host.files["FONT.BIN"].bytes, font(4114).substr(18));
+  EXPECT_EQ(host.files["FONT.BIN"].bytes, test::font_file(4114).substr(18));
 }
 
 TEST_F(ExtractFont, PromptedEmptyNameReadsStandardInputPastTheHeader) {
   // The name line and the font share standard input: the font starts where
   // the line reader's one read of 128 bytes has already been, so only its
   // position 18 counts.
-  host.input = "\r\n" + font(6000);
+  host.input = "\r\n" + test::font_file(6000);
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(host.output, BANNER + test::FONTGRAB_PROMPT);
   EXPECT_EQ(host.files["FONT.BIN"].bytes, host.input.substr(18, 4096));

@@ -148,7 +148,7 @@ TEST_F(Failure, AProgramsChecksAreLocatedInTheFileNumberItGaveAtTheStart) {
   EXPECT_EQ(frame::locate(here).file, 0);
 }
 
-TEST(Locate, KnownFilesHaveFixedNumbersAndLinesTellCallsApart) {
+TEST(Locate, BeforeAnyStartTheFileIsZeroAndLinesTellCallsApart) {
   const auto a = frame::CallSite{};
   const auto b = frame::CallSite{};
   EXPECT_EQ(frame::locate(a).file, 0);

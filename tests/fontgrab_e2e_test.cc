@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/e2e_support.h"
+#include "tests/fixtures.h"
 #include "tests/subprocess.h"
 #include "tests/texts.h"
 
@@ -18,18 +19,10 @@ using test::TempDir;
 
 const std::string& BANNER = test::FONTGRAB_BANNER;
 const std::string& PROMPT = test::FONTGRAB_PROMPT;
-constexpr int LOCATION_FILE = 2;
+constexpr int LOCATION_FILE = test::FONTGRAB_FILE;
 
-// A font file whose glyph block holds every byte value, 13 and 26 among them.
-std::string font(std::size_t size) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) {
-    bytes[i] = i < 18 ? 'H' : static_cast<char>((i - 18) % 256);
-  }
-  return bytes;
-}
 
-std::string glyphs(std::size_t size = 4114) { return font(size).substr(18, 4096); }
+std::string glyphs(std::size_t size = 4114) { return test::font_file(size).substr(18, 4096); }
 
 struct Case {
   const char* why;
@@ -48,7 +41,7 @@ TEST(FontgrabRun, MainPathsAndFailureCodesOfARealSystem) {
   Launch two = none;
   two.arguments = {"a.fnt", "b.fnt"};
   Launch from_input;
-  from_input.input = "\r\n" + font(4200).substr(2);
+  from_input.input = "\r\n" + test::font_file(4200).substr(2);
 
   const auto with = [](std::string name, std::string bytes) {
     return [=](const TempDir& d) { test::write_file(d / name, bytes); };
@@ -63,25 +56,25 @@ TEST(FontgrabRun, MainPathsAndFailureCodesOfARealSystem) {
   const Case cases[] = {
       {.why = "exactly 4114 bytes",
        .launch = named("f.fnt"),
-       .setup = with("f.fnt", font(4114)),
+       .setup = with("f.fnt", test::font_file(4114)),
        .status = 0,
        .console = BANNER,
        .font_bin = glyphs()},
       {.why = "bytes after the block have no effect",
        .launch = named("f.fnt"),
-       .setup = with("f.fnt", font(9000)),
+       .setup = with("f.fnt", test::font_file(9000)),
        .status = 0,
        .console = BANNER,
        .font_bin = glyphs()},
       {.why = "4113 bytes: short read, old FONT.BIN kept",
        .launch = named("f.fnt"),
-       .setup = with_old_output("f.fnt", font(4113)),
+       .setup = with_old_output("f.fnt", test::font_file(4113)),
        .status = 100,
        .console = BANNER,
        .font_bin = "old contents"},
       {.why = "fewer bytes than the header",
        .launch = named("f.fnt"),
-       .setup = with("f.fnt", font(10)),
+       .setup = with("f.fnt", test::font_file(10)),
        .status = 100,
        .console = BANNER,
        .font_bin = ""},
@@ -93,13 +86,13 @@ TEST(FontgrabRun, MainPathsAndFailureCodesOfARealSystem) {
        .font_bin = ""},
       {.why = "an existing FONT.BIN of another length is replaced",
        .launch = named("f.fnt"),
-       .setup = with_old_output("f.fnt", font(4114)),
+       .setup = with_old_output("f.fnt", test::font_file(4114)),
        .status = 0,
        .console = BANNER,
        .font_bin = glyphs()},
       {.why = "FONT.BIN as the font file",
        .launch = named("FONT.BIN"),
-       .setup = with("FONT.BIN", font(5000)),
+       .setup = with("FONT.BIN", test::font_file(5000)),
        .status = 0,
        .console = BANNER,
        .font_bin = glyphs()},
@@ -107,14 +100,14 @@ TEST(FontgrabRun, MainPathsAndFailureCodesOfARealSystem) {
        .launch = named("sub/f.fnt"),
        .setup = [](const TempDir& d) {
          ::mkdir((d / "sub").c_str(), 0777);
-         test::write_file(d / "sub/f.fnt", font(4114));
+         test::write_file(d / "sub/f.fnt", test::font_file(4114));
        },
        .status = 0,
        .console = BANNER,
        .font_bin = glyphs()},
       {.why = "no extension is added",
        .launch = named("f"),
-       .setup = with("f", font(4114)),
+       .setup = with("f", test::font_file(4114)),
        .status = 0,
        .console = BANNER,
        .font_bin = glyphs()},
@@ -136,7 +129,7 @@ TEST(FontgrabRun, MainPathsAndFailureCodesOfARealSystem) {
       {.why = "font file that may be read but not written",
        .launch = nobody,
        .setup = [](const TempDir& d) {
-         test::write_file(d / "f.fnt", font(4114));
+         test::write_file(d / "f.fnt", test::font_file(4114));
          ::chmod((d / "f.fnt").c_str(), 0444);
        },
        .status = 5,
@@ -145,7 +138,7 @@ TEST(FontgrabRun, MainPathsAndFailureCodesOfARealSystem) {
       {.why = "FONT.BIN a directory",
        .launch = named("f.fnt"),
        .setup = [](const TempDir& d) {
-         test::write_file(d / "f.fnt", font(4114));
+         test::write_file(d / "f.fnt", test::font_file(4114));
          ::mkdir((d / "FONT.BIN").c_str(), 0755);
        },
        .status = 5,
@@ -154,7 +147,7 @@ TEST(FontgrabRun, MainPathsAndFailureCodesOfARealSystem) {
       {.why = "FONT.BIN read-only keeps its bytes",
        .launch = nobody,
        .setup = [](const TempDir& d) {
-         test::write_file(d / "f.fnt", font(4114));
+         test::write_file(d / "f.fnt", test::font_file(4114));
          ::chmod((d / "f.fnt").c_str(), 0666);
          test::write_file(d / "FONT.BIN", "old contents");
          ::chmod((d / "FONT.BIN").c_str(), 0444);
@@ -165,7 +158,7 @@ TEST(FontgrabRun, MainPathsAndFailureCodesOfARealSystem) {
       {.why = "FONT.BIN on a full medium",
        .launch = named("f.fnt"),
        .setup = [](const TempDir& d) {
-         test::write_file(d / "f.fnt", font(4114));
+         test::write_file(d / "f.fnt", test::font_file(4114));
          EXPECT_EQ(::symlink("/dev/full", (d / "FONT.BIN").c_str()), 0);
        },
        .status = 101,
@@ -173,13 +166,13 @@ TEST(FontgrabRun, MainPathsAndFailureCodesOfARealSystem) {
        .font_bin = ""},
       {.why = "prompt with no argument",
        .launch = none,
-       .setup = with("f.fnt", font(4114)),
+       .setup = with("f.fnt", test::font_file(4114)),
        .status = 0,
        .console = BANNER + PROMPT,
        .font_bin = glyphs()},
       {.why = "prompt with two arguments",
        .launch = two,
-       .setup = with("f.fnt", font(4114)),
+       .setup = with("f.fnt", test::font_file(4114)),
        .status = 0,
        .console = BANNER + PROMPT,
        .font_bin = glyphs()},

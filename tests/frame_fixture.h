@@ -16,22 +16,13 @@ class FrameTest : public ::testing::Test {
 
   // Ends the run as a program would; the exit status.
   int halt(std::uint16_t code = 0) {
-    try {
-      frame::halt(code);
-    } catch (const Terminated& ended) {
-      return ended.status;
-    }
+    return host.run([code] { frame::halt(code); });
   }
 
   // Runs a step that may end the run; the exit status, or -1 if it returned.
   template <typename Step>
   int ending(Step step) {
-    try {
-      step();
-    } catch (const Terminated& ended) {
-      return ended.status;
-    }
-    return -1;
+    return host.run(step);
   }
 
   std::size_t count(Service service) const {

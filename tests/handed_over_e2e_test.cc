@@ -8,12 +8,15 @@
 #include <string>
 
 #include "tests/e2e_support.h"
+#include "tests/fixtures.h"
 #include "tests/subprocess.h"
 #include "tests/texts.h"
 
 namespace {
 
 using test::Input;
+using test::FONTGRAB_FILE;
+using test::BITCROP_FILE;
 using test::Launch;
 using test::named;
 using test::Output;
@@ -22,27 +25,15 @@ using test::TempDir;
 using test::BITCROP_HEADER;
 using test::BITCROP_PROMPT;
 using test::FONTGRAB_BANNER;
-constexpr int BITCROP_FILE = 1;
-constexpr int FONTGRAB_FILE = 2;
 
-std::string image() {
-  std::string bytes(64000, '\0');
-  for (std::size_t y = 42; y < 125; y += 5) bytes[y * 320 + 80 + y % 140] = 3;
-  return bytes;
-}
 
-std::string font(std::size_t size = 4114) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 11 + 5);
-  return bytes;
-}
 
 // A file the run opens gets the number of a standard handle that was closed
 // at the start; it is still the run's own, closed and its close checked.
 TEST(HandedOver, AFileOnTheNumberOfAClosedStandardHandleIsClosedAndItsCloseChecked) {
   if (!test::strace_works()) GTEST_SKIP() << "strace is missing or may not trace here";
   TempDir dir;
-  test::write_file(dir / "p.raw", image());
+  test::write_file(dir / "p.raw", test::screen());
   Launch launch;
   launch.arguments = {"ASAN_OPTIONS=detect_leaks=0", "strace", "-qq", "-o", "/dev/null", "-P", dir / "p.srf",
                       "-e", "trace=close", "-e", "inject=close:error=EIO", BITCROP_PATH, "p"};
@@ -55,7 +46,7 @@ TEST(HandedOver, AFileOnTheNumberOfAClosedStandardHandleIsClosedAndItsCloseCheck
   // Without the fault: the input closed before the output is opened, so both
   // get the number 0, and the run converts.
   TempDir plain;
-  test::write_file(plain / "p.raw", image());
+  test::write_file(plain / "p.raw", test::screen());
   Launch untraced = named("p");
   untraced.input_kind = Input::CLOSED;
   untraced.errors_closed = true;
@@ -77,11 +68,11 @@ TEST(HandedOver, StandardOutputIntoTheRunsOwnFilesIsRefusedWith104) {
     std::string console;  // what the file standard output went to holds, before the error line
     int location_file;
   } cases[] = {
-      {"bitcrop p > p.srf", BITCROP_PATH, "p", "p.srf", false, "p.raw", image(), BITCROP_HEADER, BITCROP_FILE},
-      {"bitcrop p 1<> p.raw", BITCROP_PATH, "p", "p.raw", true, "p.raw", image(), "", 0},
-      {"fontgrab f.gk > FONT.BIN", FONTGRAB_PATH, "f.gk", "FONT.BIN", false, "f.gk", font(), FONTGRAB_BANNER,
+      {"bitcrop p > p.srf", BITCROP_PATH, "p", "p.srf", false, "p.raw", test::screen(), BITCROP_HEADER, BITCROP_FILE},
+      {"bitcrop p 1<> p.raw", BITCROP_PATH, "p", "p.raw", true, "p.raw", test::screen(), "", 0},
+      {"fontgrab f.gk > FONT.BIN", FONTGRAB_PATH, "f.gk", "FONT.BIN", false, "f.gk", test::font_file(), FONTGRAB_BANNER,
        FONTGRAB_FILE},
-      {"fontgrab f.gk 1<> f.gk", FONTGRAB_PATH, "f.gk", "f.gk", true, "f.gk", font(), "", 0},
+      {"fontgrab f.gk 1<> f.gk", FONTGRAB_PATH, "f.gk", "f.gk", true, "f.gk", test::font_file(), "", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -128,7 +119,7 @@ TEST(HandedOver, ALoneCarriageReturnEndsTheTypedNameAtOnce) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     TempDir dir;
-    test::write_file(dir / "p.raw", image());
+    test::write_file(dir / "p.raw", test::screen());
     Launch launch;
     launch.input = "p\r";
     launch.input_kind = c.input;
@@ -147,7 +138,7 @@ TEST(HandedOver, NonBlockingStandardHandlesAreWaitedFor) {
   {
     SCOPED_TRACE("the answer comes late");
     TempDir dir;
-    test::write_file(dir / "p.raw", image());
+    test::write_file(dir / "p.raw", test::screen());
     Launch launch;
     launch.input = "p\r\n";
     launch.input_kind = Input::PIPE;
@@ -160,7 +151,7 @@ TEST(HandedOver, NonBlockingStandardHandlesAreWaitedFor) {
   {
     SCOPED_TRACE("standard output full for a while");
     TempDir dir;
-    test::write_file(dir / "p.raw", image());
+    test::write_file(dir / "p.raw", test::screen());
     Launch launch = named("p");
     launch.output_kind = Output::STALLED_PIPE;
     launch.stall_ms = 300;

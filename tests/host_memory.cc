@@ -27,7 +27,7 @@ const char* service_name(Service service) {
   return "?";
 }
 
-int MemoryHost::run(void (*program)()) {
+int MemoryHost::run(const std::function<void()>& program) {
   frame::use_host(*this);
   try {
     program();

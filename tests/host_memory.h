@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -77,10 +78,11 @@ class MemoryHost final : public frame::Host {
   std::vector<std::size_t> output_writes; // sizes of the buffered writes to it
   std::size_t input_taken = 0;            // bytes of input delivered
 
-  // Runs a program (which ends through terminate) on this host; its exit
-  // status, or RETURNED if the program came back.
+  // Runs a program, or any step of one, on this host: the exit status it
+  // ended with (through terminate), or RETURNED if it came back. The one
+  // place that catches Terminated.
   static constexpr int RETURNED = -1;
-  int run(void (*program)());
+  int run(const std::function<void()>& program);
 
   // Host.
   std::size_t argument_count() override { return arguments.size(); }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "tests/e2e_support.h"
+#include "tests/fixtures.h"
 #include "tests/fifo_peer.h"
 #include "tests/subprocess.h"
 #include "tests/texts.h"
@@ -19,6 +20,7 @@
 namespace {
 
 using test::Input;
+using test::BITCROP_FILE;
 using test::Launch;
 using test::named;
 using test::Output;
@@ -26,13 +28,7 @@ using test::TempDir;
 
 using test::BITCROP_HEADER;
 using test::BITCROP_PROMPT;
-constexpr int BITCROP_FILE = 1;
 
-std::string image(char ink = 7) {
-  std::string bytes(64000, '\0');
-  for (std::size_t y = 42; y < 125; y += 3) bytes[y * 320 + 74 + y % 150] = ink;
-  return bytes;
-}
 
 // The tool's run under strace, which acts at the when-th call of syscall that
 // names path (any call when path is empty). LeakSanitizer cannot run under a
@@ -76,7 +72,7 @@ TEST_F(InTime, ABreakJustBeforeAWaitEndsTheRunWith255) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     TempDir folder;
-    test::write_file(folder / "p.raw", image());
+    test::write_file(folder / "p.raw", test::screen());
     if (!c.fifo.empty()) {
       ASSERT_EQ(::mkfifo((folder / c.fifo).c_str(), 0666), 0);
     }
@@ -109,7 +105,7 @@ TEST_F(InTime, ABreakWhileTheEndsWriteOutWaitsForRoomEndsTheRunWith255) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     TempDir folder;
-    test::write_file(folder / "p.raw", image());
+    test::write_file(folder / "p.raw", test::screen());
     Launch launch;
     launch.arguments = {c.argument};
     launch.output_kind = Output::STALLED_PIPE;
@@ -124,8 +120,8 @@ TEST_F(InTime, ABreakWhileTheEndsWriteOutWaitsForRoomEndsTheRunWith255) {
 // its look at the name and the open: the check must compare the file actually
 // read, or the run reads one file and then empties it as its output.
 TEST_F(InTime, AFileRenamedOverTheInputAfterTheLookIsStillKeptApartFromTheOutput) {
-  test::write_file(dir / "p.raw", image(1));
-  test::write_file(dir / "b.raw", image(2));
+  test::write_file(dir / "p.raw", test::screen(1));
+  test::write_file(dir / "b.raw", test::screen(2));
   ASSERT_EQ(::link((dir / "b.raw").c_str(), (dir / "p.srf").c_str()), 0);
   std::thread other([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -136,14 +132,14 @@ TEST_F(InTime, AFileRenamedOverTheInputAfterTheLookIsStillKeptApartFromTheOutput
   other.join();
   EXPECT_EQ(outcome.status, 104) << outcome.errors;
   EXPECT_TRUE(test::ends_with_error_line(outcome.output, BITCROP_HEADER, 104, BITCROP_FILE));
-  EXPECT_TRUE(test::read_file(dir / "p.raw") == image(2)) << "the image read was changed";
+  EXPECT_TRUE(test::read_file(dir / "p.raw") == test::screen(2)) << "the image read was changed";
 }
 
 // A hard link from the output's name to the input, made just before the tool
 // creates the output (it is held 2 s on its way into the open): nothing may
 // be emptied before the comparison.
 TEST_F(InTime, ALinkToTheInputMadeAfterTheLookAtTheOutputLeavesTheInputWhole) {
-  test::write_file(dir / "p.raw", image());
+  test::write_file(dir / "p.raw", test::screen());
   std::thread other([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(::link((dir / "p.raw").c_str(), (dir / "p.srf").c_str()), 0);
@@ -151,13 +147,13 @@ TEST_F(InTime, ALinkToTheInputMadeAfterTheLookAtTheOutputLeavesTheInputWhole) {
   const test::Outcome outcome = traced(BITCROP_PATH, dir, named("p"), "openat", "delay_enter=2000000", "p.srf");
   other.join();
   EXPECT_EQ(outcome.status, 104) << outcome.errors;
-  EXPECT_TRUE(test::read_file(dir / "p.raw") == image()) << "the input was changed";
+  EXPECT_TRUE(test::read_file(dir / "p.raw") == test::screen()) << "the input was changed";
 }
 
 // A file system that writes back late reports a full medium only at close:
 // the file holds less than was written, as after a short write.
 TEST_F(InTime, AFullMediumReportedByCloseIsAShortWrite) {
-  test::write_file(dir / "p.raw", image());
+  test::write_file(dir / "p.raw", test::screen());
   const test::Outcome outcome = traced(BITCROP_PATH, dir, named("p"), "close", "error=ENOSPC", "p.srf");
   EXPECT_EQ(outcome.status, 101) << outcome.errors;
   EXPECT_TRUE(test::ends_with_error_line(outcome.output, BITCROP_HEADER, 101, BITCROP_FILE));

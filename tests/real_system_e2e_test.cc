@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/e2e_support.h"
+#include "tests/fixtures.h"
 #include "tests/fifo_peer.h"
 #include "tests/subprocess.h"
 #include "tests/texts.h"
@@ -17,6 +18,8 @@
 namespace {
 
 using test::FifoPeer;
+using test::FONTGRAB_FILE;
+using test::BITCROP_FILE;
 using test::Input;
 using test::Launch;
 using test::named;
@@ -26,30 +29,18 @@ using test::TempDir;
 using test::BITCROP_HEADER;
 using test::BITCROP_PROMPT;
 using test::FONTGRAB_BANNER;
-constexpr int BITCROP_FILE = 1;
-constexpr int FONTGRAB_FILE = 2;
 
-std::string image(std::size_t size = 64000) {
-  std::string bytes(size, '\0');
-  for (std::size_t y = 42; y < 125; y += 3) bytes[y * 320 + 74 + y % 150] = 7;
-  return bytes;
-}
 
-// The bitmap of image(), computed by bitcrop from a plain file.
+// The bitmap of test::screen(), computed by bitcrop from a plain file.
 std::string bitmap() {
   TempDir dir;
-  test::write_file(dir / "p.raw", image());
+  test::write_file(dir / "p.raw", test::screen());
   Launch launch;
   launch.arguments = {"p"};
   EXPECT_EQ(test::run_tool(BITCROP_PATH, dir.path(), launch).status, 0);
   return test::read_file(dir / "p.srf");
 }
 
-std::string font(std::size_t size = 4114) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + 3);
-  return bytes;
-}
 
 TEST(FileSizeLimit, AWriteRefusedAtTheLimitIsAShortWriteNotASignal) {
   struct {
@@ -58,8 +49,8 @@ TEST(FileSizeLimit, AWriteRefusedAtTheLimitIsAShortWriteNotASignal) {
     std::string console;
     int file;
   } cases[] = {
-      {BITCROP_PATH, "p.raw", image(), "p", "p.srf", bitmap().substr(0, 1024), BITCROP_HEADER, BITCROP_FILE},
-      {FONTGRAB_PATH, "f.fnt", font(), "f.fnt", "FONT.BIN", font().substr(18, 1024), FONTGRAB_BANNER, FONTGRAB_FILE},
+      {BITCROP_PATH, "p.raw", test::screen(), "p", "p.srf", bitmap().substr(0, 1024), BITCROP_HEADER, BITCROP_FILE},
+      {FONTGRAB_PATH, "f.fnt", test::font_file(), "f.fnt", "FONT.BIN", test::font_file().substr(18, 1024), FONTGRAB_BANNER, FONTGRAB_FILE},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tool);
@@ -86,7 +77,7 @@ TEST(FileSizeLimit, AConsoleLogAlreadyPastTheLimitIsDroppedAndTheRunKeepsItsStat
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     TempDir dir;
-    if (c.input_present) test::write_file(dir / "p.raw", image());
+    if (c.input_present) test::write_file(dir / "p.raw", test::screen());
     Launch launch = named("p");
     launch.output_kind = Output::FILE;
     launch.output_before = log;
@@ -107,8 +98,8 @@ TEST(Fifo, AnInputEndsWhereItsWriterEnds) {
     int status;
   } cases[] = {
       {"fewer bytes than the block", std::string(1000, '\0'), 100},
-      {"the whole block", image(), 0},
-      {"more than the block", image(70000), 0},
+      {"the whole block", test::screen(), 0},
+      {"more than the block", test::screen(7, 70000), 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -143,8 +134,8 @@ TEST(Fifo, AnOutputGoesToItsReader) {
     const char* tool;
     std::string input_name, input, argument, output_name, expected;
   } cases[] = {
-      {BITCROP_PATH, "p.raw", image(), "p", "p.srf", bitmap()},
-      {FONTGRAB_PATH, "f.fnt", font(), "f.fnt", "FONT.BIN", font().substr(18, 4096)},
+      {BITCROP_PATH, "p.raw", test::screen(), "p", "p.srf", bitmap()},
+      {FONTGRAB_PATH, "f.fnt", test::font_file(), "f.fnt", "FONT.BIN", test::font_file().substr(18, 4096)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tool);
@@ -160,7 +151,7 @@ TEST(Fifo, AnOutputGoesToItsReader) {
 
 TEST(Fifo, AnOutputWaitsForAReaderAndCtrlCEndsTheWaitWith255) {
   TempDir dir;
-  test::write_file(dir / "p.raw", image());
+  test::write_file(dir / "p.raw", test::screen());
   ASSERT_EQ(::mkfifo((dir / "p.srf").c_str(), 0666), 0);
   Launch launch = named("p");
   launch.output_kind = Output::TERMINAL;
@@ -183,9 +174,9 @@ TEST(Links, BitcropRefusesAnOutputThatIsItsInputUnderAnotherName) {
       TempDir dir;
       std::unique_ptr<FifoPeer> writer;
       if (fifo) {
-        writer = std::make_unique<FifoPeer>(dir / "p.raw", FifoPeer::Role::WRITER, image());
+        writer = std::make_unique<FifoPeer>(dir / "p.raw", FifoPeer::Role::WRITER, test::screen());
       } else {
-        test::write_file(dir / "p.raw", image());
+        test::write_file(dir / "p.raw", test::screen());
       }
       ASSERT_EQ(c.link(c.link == ::symlink ? "p.raw" : (dir / "p.raw").c_str(), (dir / "p.srf").c_str()), 0);
       const auto started = std::chrono::steady_clock::now();
@@ -196,7 +187,7 @@ TEST(Links, BitcropRefusesAnOutputThatIsItsInputUnderAnotherName) {
       if (fifo) {
         EXPECT_TRUE(writer->finish());
       } else {
-        EXPECT_EQ(test::read_file(dir / "p.raw"), image());
+        EXPECT_EQ(test::read_file(dir / "p.raw"), test::screen());
       }
     }
   }
@@ -210,11 +201,11 @@ TEST(Links, FontgrabMayStillWriteTheFontFileItselfThroughALink) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     TempDir dir;
-    test::write_file(dir / "f.fnt", font(5000));
+    test::write_file(dir / "f.fnt", test::font_file(5000));
     ASSERT_EQ(c.link(c.link == ::symlink ? "f.fnt" : (dir / "f.fnt").c_str(), (dir / "FONT.BIN").c_str()), 0);
     const test::Outcome outcome = test::run_tool(FONTGRAB_PATH, dir.path(), named("f.fnt"));
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(test::read_file(dir / "f.fnt"), font(5000).substr(18, 4096));
+    EXPECT_EQ(test::read_file(dir / "f.fnt"), test::font_file(5000).substr(18, 4096));
   }
 }
 
@@ -246,8 +237,8 @@ TEST(ReadOnlyMedia, AnInputIsRefusedWith5AndAnOutputWith150) {
   if (const std::string why = why_no_mount_namespace(); !why.empty()) GTEST_SKIP() << why;
   TempDir dir;
   ::mkdir((dir / "ro").c_str(), 0777);
-  test::write_file(dir / "ro/p.raw", image());
-  test::write_file(dir / "f.fnt", font());
+  test::write_file(dir / "ro/p.raw", test::screen());
+  test::write_file(dir / "f.fnt", test::font_file());
 
   const test::Outcome input = run_in_read_only_folder(BITCROP_PATH, dir, "p");
   EXPECT_EQ(input.status, 5);
@@ -273,7 +264,7 @@ TEST(Terminal, OneCtrlDEndsTheTypedLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     TempDir dir;
-    test::write_file(dir / "p.raw", image());
+    test::write_file(dir / "p.raw", test::screen());
     Launch launch;
     launch.input = c.typed;
     launch.input_kind = Input::TERMINAL;
@@ -288,7 +279,7 @@ TEST(Terminal, OneCtrlDEndsTheTypedLine) {
 
 TEST(Signals, ACtrlCIgnoredWhenTheRunStartsStaysIgnored) {
   TempDir dir;
-  test::write_file(dir / "p.raw", image());
+  test::write_file(dir / "p.raw", test::screen());
   Launch launch;
   launch.input_kind = Input::PIPE;
   launch.output_kind = Output::TERMINAL;
@@ -302,7 +293,7 @@ TEST(Signals, ACtrlCIgnoredWhenTheRunStartsStaysIgnored) {
 }
 
 TEST(NamesIgnoringCase, AnInputCopiedOffDosMediaIsFoundUnderItsUpperCaseName) {
-  const std::string other = image(64000).replace(42 * 320 + 80, 1, 1, '\x01');
+  const std::string other = test::screen(7, 64000).replace(42 * 320 + 80, 1, 1, '\x01');
   struct {
     const char* why;
     std::vector<std::pair<std::string, std::string>> files;
@@ -310,12 +301,12 @@ TEST(NamesIgnoringCase, AnInputCopiedOffDosMediaIsFoundUnderItsUpperCaseName) {
     int status;
     std::string output_name;  // created as formed from the name given
   } cases[] = {
-      {"TITLE.RAW for TITLE", {{"TITLE.RAW", image()}}, "TITLE", 0, "TITLE.srf"},
-      {"TITLE.RAW for title", {{"TITLE.RAW", image()}}, "title", 0, "title.srf"},
-      {"in a directory", {{"sub/Title.Raw", image()}}, "sub/TITLE", 0, "sub/TITLE.srf"},
-      {"an exact name wins", {{"TITLE.raw", image()}, {"TITLE.RAW", other}}, "TITLE", 0, "TITLE.srf"},
-      {"two candidates: missing", {{"title.RAW", image()}, {"TITLE.RAW", image()}}, "TITLE", 2, ""},
-      {"a directory part is not looked up so", {{"SUB/title.raw", image()}}, "sub/title", 3, ""},
+      {"TITLE.RAW for TITLE", {{"TITLE.RAW", test::screen()}}, "TITLE", 0, "TITLE.srf"},
+      {"TITLE.RAW for title", {{"TITLE.RAW", test::screen()}}, "title", 0, "title.srf"},
+      {"in a directory", {{"sub/Title.Raw", test::screen()}}, "sub/TITLE", 0, "sub/TITLE.srf"},
+      {"an exact name wins", {{"TITLE.raw", test::screen()}, {"TITLE.RAW", other}}, "TITLE", 0, "TITLE.srf"},
+      {"two candidates: missing", {{"title.RAW", test::screen()}, {"TITLE.RAW", test::screen()}}, "TITLE", 2, ""},
+      {"a directory part is not looked up so", {{"SUB/title.raw", test::screen()}}, "sub/title", 3, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -334,10 +325,10 @@ TEST(NamesIgnoringCase, AnInputCopiedOffDosMediaIsFoundUnderItsUpperCaseName) {
   }
 
   TempDir dir;
-  test::write_file(dir / "THIN.FNT", font());
+  test::write_file(dir / "THIN.FNT", test::font_file());
   const test::Outcome fontgrab = test::run_tool(FONTGRAB_PATH, dir.path(), named("thin.fnt"));
   EXPECT_EQ(fontgrab.status, 0);
-  EXPECT_EQ(test::read_file(dir / "FONT.BIN"), font().substr(18, 4096));
+  EXPECT_EQ(test::read_file(dir / "FONT.BIN"), test::font_file().substr(18, 4096));
 }
 
 // A name found ignoring case meets every check an exact name meets.
@@ -354,16 +345,16 @@ TEST(NamesIgnoringCase, ANameFoundSoGoesThroughEveryCheck) {
   {
     SCOPED_TRACE("an output that is a hard link of the image found");
     TempDir dir;
-    test::write_file(dir / "TITLE.RAW", image());
+    test::write_file(dir / "TITLE.RAW", test::screen());
     ASSERT_EQ(::link((dir / "TITLE.RAW").c_str(), (dir / "title.srf").c_str()), 0);
     const test::Outcome outcome = test::run_tool(BITCROP_PATH, dir.path(), named("title"));
     EXPECT_EQ(outcome.status, 104);
-    EXPECT_TRUE(test::read_file(dir / "TITLE.RAW") == image()) << "the image was written";
+    EXPECT_TRUE(test::read_file(dir / "TITLE.RAW") == test::screen()) << "the image was written";
   }
   {
     SCOPED_TRACE("every letter from A to Z");
     TempDir dir;
-    test::write_file(dir / "ABCDEFGHIJKLMNOPQRSTUVWXYZ.RAW", image());
+    test::write_file(dir / "ABCDEFGHIJKLMNOPQRSTUVWXYZ.RAW", test::screen());
     const test::Outcome outcome = test::run_tool(BITCROP_PATH, dir.path(), named("abcdefghijklmnopqrstuvwxyz"));
     EXPECT_EQ(outcome.status, 0);
     EXPECT_TRUE(test::read_file(dir / "abcdefghijklmnopqrstuvwxyz.srf") == bitmap());
@@ -378,7 +369,7 @@ TEST(Links, AnOutputOnAnotherFileSystemWithTheInputsInodeNumberConverts) {
   TempDir dir;
   ::mkdir((dir / "a").c_str(), 0777);
   ::mkdir((dir / "b").c_str(), 0777);
-  test::write_file(dir / "image", image());
+  test::write_file(dir / "image", test::screen());
   Launch launch;
   launch.arguments = {"-m", "sh", "-c",
                       "mount -t tmpfs none a && mount -t tmpfs none b && cp image a/p.raw && : > b/other && "

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "tests/fixtures.h"
 #include "tests/subprocess.h"
 #include "tests/texts.h"
 
@@ -31,17 +32,7 @@ test::Outcome run_windows(const std::string& tool, const TempDir& dir, Launch la
   return test::run_tool(WINE_PATH, dir.path(), launch);
 }
 
-std::string image() {
-  std::string bytes(64000, '\0');
-  for (std::size_t i = 0; i < bytes.size(); i += 7) bytes[i] = static_cast<char>(i);
-  return bytes;
-}
 
-std::string font(std::size_t size = 4114) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 13);
-  return bytes;
-}
 
 Launch named(std::vector<std::string> arguments, std::string input = "") {
   Launch launch;
@@ -75,40 +66,40 @@ TEST_F(WindowsBuild, GivesTheBytesCodesAndFilesOfTheLinuxBuild) {
   const std::string long_name(254, 'n');
   const Case cases[] = {
       {.why = "bitcrop by argument", .tool = "bitcrop", .launch = named({"pic"}),
-       .setup = with({{"pic.raw", image()}}), .files = {"pic.srf"}},
+       .setup = with({{"pic.raw", test::screen()}}), .files = {"pic.srf"}},
       {.why = "bitcrop at the prompt", .tool = "bitcrop", .launch = named({}, "pic\r\n"),
-       .setup = with({{"pic.raw", image()}}), .files = {"pic.srf"}},
+       .setup = with({{"pic.raw", test::screen()}}), .files = {"pic.srf"}},
       {.why = "bitcrop with two arguments asks", .tool = "bitcrop", .launch = named({"a", "b"}, "pic\r\n"),
-       .setup = with({{"pic.raw", image()}}), .files = {"pic.srf"}},
+       .setup = with({{"pic.raw", test::screen()}}), .files = {"pic.srf"}},
       {.why = "an existing output is replaced", .tool = "bitcrop", .launch = named({"pic"}),
-       .setup = with({{"pic.raw", image()}, {"pic.srf", std::string(3000, 'x')}}), .files = {"pic.srf"}},
+       .setup = with({{"pic.raw", test::screen()}, {"pic.srf", std::string(3000, 'x')}}), .files = {"pic.srf"}},
       {.why = "missing input: 2", .tool = "bitcrop", .launch = named({"pic"})},
       {.why = "missing directory: 3", .tool = "bitcrop", .launch = named({"nowhere/pic"})},
       {.why = "an input that is a directory: 5", .tool = "bitcrop", .launch = named({"pic"}),
        .setup = [](const TempDir& d) { ::mkdir((d / "pic.raw").c_str(), 0755); }},
       {.why = "short input: 100", .tool = "bitcrop", .launch = named({"pic"}),
-       .setup = with({{"pic.raw", image().substr(0, 63999)}}), .files = {"pic.raw"}},
+       .setup = with({{"pic.raw", test::screen().substr(0, 63999)}}), .files = {"pic.raw"}},
       {.why = "a full medium: 101", .tool = "bitcrop", .launch = named({"pic"}),
        .setup = [](const TempDir& d) {
-         test::write_file(d / "pic.raw", image());
+         test::write_file(d / "pic.raw", test::screen());
          EXPECT_EQ(::symlink("/dev/full", (d / "pic.srf").c_str()), 0);
        }},
       {.why = "names made equal by the cut: 104", .tool = "bitcrop", .launch = named({long_name})},
       {.why = "the output a link to the input: 104", .tool = "bitcrop", .launch = named({"pic"}),
        .setup = [](const TempDir& d) {
-         test::write_file(d / "pic.raw", image());
+         test::write_file(d / "pic.raw", test::screen());
          EXPECT_EQ(::link((d / "pic.raw").c_str(), (d / "pic.srf").c_str()), 0);
        },
        .files = {"pic.raw"}},
       {.why = "an empty name at the prompt", .tool = "bitcrop", .launch = named({}, "\r\n")},
       {.why = "fontgrab by argument", .tool = "fontgrab", .launch = named({"f.fnt"}),
-       .setup = with({{"f.fnt", font()}}), .files = {"FONT.BIN"}},
+       .setup = with({{"f.fnt", test::font_file()}}), .files = {"FONT.BIN"}},
       {.why = "fontgrab at the prompt", .tool = "fontgrab", .launch = named({}, "f.fnt\r\n"),
-       .setup = with({{"f.fnt", font()}}), .files = {"FONT.BIN"}},
+       .setup = with({{"f.fnt", test::font_file()}}), .files = {"FONT.BIN"}},
       {.why = "FONT.BIN as the font file", .tool = "fontgrab", .launch = named({"FONT.BIN"}),
-       .setup = with({{"FONT.BIN", font(5000)}}), .files = {"FONT.BIN"}},
+       .setup = with({{"FONT.BIN", test::font_file(5000)}}), .files = {"FONT.BIN"}},
       {.why = "a short font file: 100", .tool = "fontgrab", .launch = named({"f.fnt"}),
-       .setup = with({{"f.fnt", font(4113)}, {"FONT.BIN", "old"}}), .files = {"FONT.BIN"}},
+       .setup = with({{"f.fnt", test::font_file(4113)}, {"FONT.BIN", "old"}}), .files = {"FONT.BIN"}},
       {.why = "a missing font file: 2", .tool = "fontgrab", .launch = named({"f.fnt"})},
   };
   for (const Case& c : cases) {
@@ -154,7 +145,7 @@ TEST_F(WindowsBuild, ANameWithAnAccentOpensTheFileTheUserSees) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     TempDir dir;
-    test::write_file(dir / "caf\xc3\xa9.raw", image());
+    test::write_file(dir / "caf\xc3\xa9.raw", test::screen());
     const test::Outcome outcome = run_windows("bitcrop", dir, c.launch);
     EXPECT_EQ(outcome.status, 0) << outcome.output;
     EXPECT_EQ(test::read_file(dir / "caf\xc3\xa9.srf").size(), 1700u);
@@ -168,7 +159,7 @@ TEST_F(WindowsBuild, TheCommandTailIsSplitByTheOriginalRule) {
   {
     SCOPED_TRACE("started through cmd /c, the name unquoted");
     TempDir dir;
-    test::write_file(dir / "pic.raw", image());
+    test::write_file(dir / "pic.raw", test::screen());
     std::string exe = "Z:" + std::string(windows_tools()) + "/bitcrop.exe";
     for (char& c : exe) c = c == '/' ? '\\' : c;
     const test::Outcome outcome = test::run_tool(WINE_PATH, dir.path(), named({"cmd", "/c", exe, "pic"}));
@@ -178,7 +169,7 @@ TEST_F(WindowsBuild, TheCommandTailIsSplitByTheOriginalRule) {
   {
     SCOPED_TRACE("an argument in quotes with a blank is two");
     TempDir dir;
-    test::write_file(dir / "pic.raw", image());
+    test::write_file(dir / "pic.raw", test::screen());
     const test::Outcome outcome = run_windows("bitcrop", dir, named({"my pic"}, "pic\r\n"));
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.output, test::BITCROP_HEADER + test::BITCROP_PROMPT);
@@ -191,8 +182,8 @@ TEST_F(WindowsBuild, ANameOutsideTheCodePageIsRefusedNotMadeALookAlike) {
   TempDir dir;
   const std::string exact = "\xc5\xbc\xc3\xb3\xc5\x82w";  // żółw
   const std::string look_alike = "z\xc3\xb3lw";                // zólw
-  test::write_file(dir / (exact + ".raw"), image());
-  test::write_file(dir / (look_alike + ".raw"), image());
+  test::write_file(dir / (exact + ".raw"), test::screen());
+  test::write_file(dir / (look_alike + ".raw"), test::screen());
   const test::Outcome outcome = run_windows("bitcrop", dir, named({exact}));
   EXPECT_EQ(outcome.status, 3) << outcome.output;
   EXPECT_FALSE(test::exists(dir / (look_alike + ".srf")));
@@ -211,8 +202,8 @@ TEST_F(WindowsBuild, TheNullDeviceAsTheFontFileIsAShortReadLikeOnLinux) {
 
 TEST_F(WindowsBuild, PictureToolsWriteTheirBytesUnchanged) {
   TempDir dir;
-  test::write_file(dir / "FONT.BIN", font().substr(18, 4096));
-  test::write_file(dir / "pic.raw", image());
+  test::write_file(dir / "FONT.BIN", test::font_file().substr(18, 4096));
+  test::write_file(dir / "pic.raw", test::screen());
   ASSERT_EQ(test::run_tool(std::string(TOOLS_DIR) + "/bitcrop", dir.path(), named({"pic"})).status, 0);
   const struct {
     const char* tool;

@@ -46,7 +46,7 @@ constexpr std::array<ErrorRow, 11> ERROR_TABLE{{
     {ERROR_BROKEN_PIPE, FAULT, END_OF_INPUT, FAULT},
     {ERROR_NO_DATA, FAULT, FAULT, FAULT},
     {ERROR_HANDLE_EOF, ERROR_HANDLE_EOF, END_OF_INPUT, ERROR_HANDLE_EOF},
-    // Names the system cannot take name no path that exists.
+    // A name the system cannot take cannot name a path that exists.
     {ERROR_INVALID_NAME, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND},
     {ERROR_BAD_PATHNAME, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND},
     {ERROR_FILENAME_EXCED_RANGE, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND},

@@ -53,7 +53,8 @@ std::size_t strlen(const char* text) {
   return length;
 }
 
-// std::abort, which the frame calls only if a host breaks its contract.
+// std::abort, which the frame calls only when it is misused: a host that
+// returns from terminate, or no host named at all.
 [[noreturn]] void abort() {
   asm volatile("int $0x21" : : "a"(0x4CFFu));
   __builtin_unreachable();

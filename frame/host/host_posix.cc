@@ -502,7 +502,6 @@ class PosixHost final : public Host {
   char** argv_;
   Handle terminal_handle_ = -1;
   bool terminal_ = false;
-  struct sigaction saved_interrupt_{};
 };
 
 }  // namespace

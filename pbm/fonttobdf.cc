@@ -102,6 +102,7 @@ constexpr pbm::PictureTool FONTTOBDF{
              "named font).\n",
     .what = "a glyph table",
     .input_size = fontgrab::GLYPH_TABLE_BYTES,
+    .text_output = true,
     .takes_name = true,
     .takes_code_page = true};
 

@@ -3,8 +3,10 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #else
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <cerrno>
@@ -57,7 +59,7 @@ bool output_is(std::FILE* in) {
 
 bool read_input(const PictureTool& tool, const char* path, Input& input, std::string& error) {
   std::FILE* in = path == nullptr ? stdin : std::fopen(path, "rb");
-  const std::string label = path == nullptr ? "standard input" : path;
+  const std::string label = path == nullptr ? "standard input" : shown(path);
   if (in == nullptr) {
     error = label + ": " + std::strerror(errno);
     return false;
@@ -81,12 +83,75 @@ bool read_input(const PictureTool& tool, const char* path, Input& input, std::st
   return read;
 }
 
+bool output_is_terminal() {
+#ifdef _WIN32
+  // A console; the null device is a character device too, and takes anything.
+  DWORD mode = 0;
+  return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout))), &mode) != 0;
+#else
+  return ::isatty(STDOUT_FILENO) == 1;
+#endif
+}
+
 bool write_output(const std::string& bytes) {
   return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0 &&
          !std::ferror(stdout);
 }
 
+// The length of the well-formed UTF-8 character at the start of bytes, or 0
+// when it is not one (a stray continuation byte, an overlong form, a
+// surrogate, past U+10FFFF, cut short).
+std::size_t utf8_length(std::string_view bytes) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned lead = byte(0);
+  std::size_t length;
+  unsigned low = 0x80, high = 0xBF;  // the second byte's range
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (bytes.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
 }  // namespace
+
+std::string shown(std::string_view bytes) {
+  constexpr std::string_view HEX = "0123456789abcdef";
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size();) {
+    std::size_t length = utf8_length(bytes.substr(i));
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    const bool control = lead < 0x20 || lead == 0x7F ||
+                         (length == 2 && lead == 0xC2 && static_cast<unsigned char>(bytes[i + 1]) < 0xA0);
+    if (length == 0 || control) {
+      if (length == 0) length = 1;
+      for (std::size_t k = i; k < i + length; ++k) {
+        const auto c = static_cast<unsigned char>(bytes[k]);
+        out += "\\x";
+        out += HEX[c >> 4];
+        out += HEX[c & 15];
+      }
+    } else {
+      out.append(bytes.substr(i, length));
+    }
+    i += length;
+  }
+  return out;
+}
 
 int run(const PictureTool& tool, int argc, char** argv, Convert convert) {
 #ifdef _WIN32
@@ -113,7 +178,7 @@ int run(const PictureTool& tool, int argc, char** argv, Convert convert) {
         return fail(tool, std::string("standard output: ") + std::strerror(errno));
       }
       if (tool.takes_name && (argument == "-n" || argument == "--name")) {
-        if (i + 1 == argc) return fail(tool, std::string(argument) + " needs a font name (see --help)");
+        if (i + 1 == argc) return fail(tool, shown(argument) + " needs a font name (see --help)");
         input.name = argv[++i];
         input.name_given = true;
         continue;
@@ -123,13 +188,13 @@ int run(const PictureTool& tool, int argc, char** argv, Convert convert) {
         if (argument.starts_with("--codepage=")) {
           page = argument.substr(11);
         } else if (i + 1 == argc) {
-          return fail(tool, std::string(argument) + " needs a code page (see --help)");
+          return fail(tool, shown(argument) + " needs a code page (see --help)");
         } else {
           page = argv[++i];
         }
         input.code_page = find_code_page(page);
         if (input.code_page == nullptr && page != NO_CODE_PAGE) {
-          return fail(tool, "unknown code page " + std::string(page) + ": one of " + std::string(CODE_PAGE_NAMES) +
+          return fail(tool, "unknown code page " + shown(page) + ": one of " + std::string(CODE_PAGE_NAMES) +
                                 ", or none (see --help)");
         }
         continue;
@@ -139,7 +204,7 @@ int run(const PictureTool& tool, int argc, char** argv, Convert convert) {
         input.name_given = true;
         continue;
       }
-      return fail(tool, "unknown option " + std::string(argument) + " (see --help)");
+      return fail(tool, "unknown option " + shown(argument) + " (see --help)");
     }
     if (path != nullptr) return fail(tool, "too many arguments (see --help)");
     path = argv[i];
@@ -147,6 +212,10 @@ int run(const PictureTool& tool, int argc, char** argv, Convert convert) {
   if (path != nullptr && std::string_view(path) == "-") path = nullptr;
   if (path != nullptr) input.file_name = path;
 
+  // Before any input is read, so that nothing waits for a terminal either.
+  if (!tool.text_output && output_is_terminal()) {
+    return fail(tool, "standard output is a terminal; redirect the result to a file or a pipe");
+  }
   std::string error;
   if (!read_input(tool, path, input, error)) return fail(tool, error);
   const Output output = convert(input);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pbm/bitmap.h"
@@ -24,6 +25,9 @@ struct PictureTool {
   std::size_t input_size = 0;
   std::size_t picture_width = 0;
   std::size_t picture_height = 0;
+  // The result is text, which may go onto a terminal; any other result is
+  // refused there, since its bytes would fill the screen and could drive it.
+  bool text_output = false;
   bool takes_name = false;  // -n NAME or --name=NAME
   bool takes_code_page = false;  // -c CP or --codepage=CP
 };
@@ -46,6 +50,12 @@ struct Output {
   std::string error = {};
 };
 using Convert = Output (*)(const Input& input);
+
+// Bytes from an argument or an input as a message shows them: control
+// characters (0-31, 127, and the C1 controls 128-159 in UTF-8) and bytes that
+// are not UTF-8 as \xHH, so that a name can neither drive the terminal nor
+// start a line; everything else as it stands.
+std::string shown(std::string_view bytes);
 
 // Runs the tool and gives its exit status.
 int run(const PictureTool& tool, int argc, char** argv, Convert convert);

@@ -241,6 +241,75 @@ TEST(Pictures, BadInputOrOutputEndsWithStatus1AndNothingOnStandardOutput) {
   }
 }
 
+// A name, an option or a code page that a message repeats cannot set the
+// terminal's title, clear it or forge a line.
+TEST(Pictures, MessagesShowWhatTheyRepeatSoThatItCannotActOnATerminal) {
+  TempDir dir;
+  struct {
+    const char* program;
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {SRFTOPBM_PATH, {"\x1b]0;owned\a\x1b[2J\rfake: ok\nz.srf"},
+       "srftopbm: \\x1b]0;owned\\x07\\x1b[2J\\x0dfake: ok\\x0az.srf: No such file or directory\n"},
+      {SRFTOPBM_PATH, {"caf\xc3\xa9.srf"}, "srftopbm: caf\xc3\xa9.srf: No such file or directory\n"},
+      {PBMTOSRF_PATH, {"--\x1b[2J"}, "pbmtosrf: unknown option --\\x1b[2J (see --help)\n"},
+      {FONTTOPSF_PATH, {"-c", "85\xff\n0"},
+       "fonttopsf: unknown code page 85\\xff\\x0a0: one of 437, 850, 852, 860, 863, 865, 866, or none (see --help)\n"},
+      {FONTTOBDF_PATH, {"--name\x07"}, "fonttobdf: unknown option --name\\x07 (see --help)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const test::Outcome outcome = run(c.program, dir, c.arguments);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(outcome.errors, c.message);
+  }
+}
+
+// A binary result would fill the screen and its bytes could drive the
+// terminal: refused there, with nothing written; text goes out.
+TEST(Pictures, ABinaryResultIsRefusedOnATerminalAndTextIsNot) {
+  TempDir dir;
+  const std::string glyphs = random_bytes(4096, 11);
+  const std::string window = plain_window({});
+  struct {
+    const char* program;
+    std::string input;
+  } cases[] = {
+      {SRFTOPBM_PATH, std::string(1700, '\x55')}, {FONTTOPBM_PATH, glyphs}, {PBMTOSRF_PATH, window},
+      {PBMTOFONT_PATH, run(FONTTOPBM_PATH, dir, {}, glyphs).output}, {FONTTOPSF_PATH, glyphs},
+      {FONTTOOTB_PATH, glyphs},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    const std::string name = std::string(c.program).substr(std::string(c.program).rfind('/') + 1);
+    Launch launch;
+    launch.input = c.input;
+    launch.output_kind = test::Output::TERMINAL;
+    const test::Outcome outcome = test::run_tool(c.program, dir.path(), launch);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(outcome.errors, name + ": standard output is a terminal; redirect the result to a file or a pipe\n");
+    launch.output_kind = test::Output::PIPE;
+    EXPECT_EQ(test::run_tool(c.program, dir.path(), launch).status, 0);
+  }
+  Launch launch;
+  launch.input = glyphs;
+  launch.output_kind = test::Output::TERMINAL;
+  const test::Outcome bdf = test::run_tool(FONTTOBDF_PATH, dir.path(), launch);
+  EXPECT_EQ(bdf.status, 0);
+  EXPECT_EQ(bdf.output.rfind("STARTFONT 2.1", 0), 0u);
+  const test::Outcome help = [&] {
+    Launch asked;
+    asked.arguments = {"--help"};
+    asked.output_kind = test::Output::TERMINAL;
+    return test::run_tool(FONTTOPSF_PATH, dir.path(), asked);
+  }();
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.output.rfind("Usage: ", 0), 0u);
+}
+
 TEST(Pictures, EveryToolTakesAFileOrStandardInputAndHelp) {
   TempDir dir;
   const std::string glyphs = random_bytes(4096, 7);

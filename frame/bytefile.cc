@@ -82,9 +82,10 @@ void open_existing(ByteFile& file, std::uint16_t record_size) {
   if (name_holds_nul(file, FILE_NOT_FOUND)) return;
   const Opened opened = host().open(file.name, file_mode);
   // Console text gathered for standard output is written at the end, from
-  // its start: into the input, it would overwrite what the run read.
-  if (opened.code == NO_FAILURE && opened.identity.known() && opened.identity == standard_output_identity()) {
-    host().close(opened.handle);
+  // its start: into the input, it would overwrite what the run read. Also
+  // when the open failed on the caller's own handle to that file.
+  if (opened.identity.known() && opened.identity == standard_output_identity()) {
+    if (opened.code == NO_FAILURE) host().close(opened.handle);
     stop_console_output();
     io_result = SAME_INPUT_AND_OUTPUT;
     return;

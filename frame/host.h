@@ -44,6 +44,8 @@ struct HandleKind {
 struct Opened {
   std::uint16_t code;  // 0 when the call succeeded
   Handle handle;
+  // Of the file opened; on a failure, of the file the name reached where the
+  // host can still tell it (another handle refused to share it).
   FileIdentity identity{};
 };
 

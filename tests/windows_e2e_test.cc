@@ -176,6 +176,41 @@ TEST_F(WindowsBuild, TheCommandTailIsSplitByTheOriginalRule) {
   }
 }
 
+// cmd opens a >> file sharing no writing, so the tool's own open of that
+// file fails; the run must still see that standard output is its own file:
+// 104, and the input keeps every byte, as on Linux.
+TEST_F(WindowsBuild, AppendingOntoTheRunsOwnFileEndsWith104) {
+  struct {
+    const char* why;
+    const char* tool;
+    std::string argument, appended_to;
+    bool input;  // the file appended to is the input, which keeps every byte
+  } cases[] = {
+      {"bitcrop pic >> pic.raw", "bitcrop", "pic", "pic.raw", true},
+      {"bitcrop pic >> pic.srf", "bitcrop", "pic", "pic.srf", false},
+      {"fontgrab f.fnt >> f.fnt", "fontgrab", "f.fnt", "f.fnt", true},
+      {"fontgrab f.fnt >> FONT.BIN", "fontgrab", "f.fnt", "FONT.BIN", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    test::write_file(dir / "pic.raw", test::screen());
+    test::write_file(dir / "f.fnt", test::font_file());
+    if (!c.input) test::write_file(dir / c.appended_to, "old");
+    const std::string before = test::read_file(dir / c.appended_to);
+    std::string exe = "Z:" + std::string(windows_tools()) + "/" + c.tool + ".exe";
+    for (char& ch : exe) ch = ch == '/' ? '\\' : ch;
+    const test::Outcome outcome =
+        test::run_tool(WINE_PATH, dir.path(), named({"cmd", "/c", exe + " " + c.argument + " >> " + c.appended_to}));
+    EXPECT_EQ(outcome.status, 104) << outcome.output;
+    if (c.input) {
+      EXPECT_TRUE(test::read_file(dir / c.appended_to) == before) << "the input was changed";
+    } else {
+      EXPECT_EQ(test::read_file(dir / c.appended_to).substr(0, 3), "old");
+    }
+  }
+}
+
 // The code page (437) has ó but neither ż nor ł: the name is refused with 3,
 // never turned into zólw, a file the user did not name.
 TEST_F(WindowsBuild, ANameOutsideTheCodePageIsRefusedNotMadeALookAlike) {

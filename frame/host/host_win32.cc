@@ -316,6 +316,17 @@ class Win32Host final : public Host {
             (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow) + 1ull};
   }
 
+  // The identity of the file a name reaches, by an open for its attributes
+  // only, which no other handle's sharing refuses.
+  static FileIdentity identity_of_name(const wchar_t* path) {
+    const HANDLE h = CreateFileW(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    const FileIdentity identity = GetFileType(h) == FILE_TYPE_DISK ? identity_of(h) : FileIdentity{};
+    CloseHandle(h);
+    return identity;
+  }
+
   Opened open_handle(std::string_view name, DWORD rights, DWORD disposition, std::span<const FileIdentity> keep_apart,
                      std::uint16_t unnamed_code) {
     std::array<wchar_t, 2 * TEXT_MAX + 2> path{};
@@ -329,7 +340,18 @@ class Win32Host final : public Host {
       h = CreateFileW(path.data(), rights, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
                       FILE_ATTRIBUTE_NORMAL, nullptr);
     }
-    if (h == INVALID_HANDLE_VALUE) return {win32_error_code(GetLastError()), -1};
+    if (h == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      // Another handle that shares no writing (a caller's >> onto this very
+      // file) refuses the open; which file the name reached still tells
+      // whether the console text would land in it.
+      if (error != ERROR_SHARING_VIOLATION) return {win32_error_code(error), -1};
+      const FileIdentity reached = identity_of_name(path.data());
+      for (const FileIdentity& other : keep_apart) {
+        if (reached.known() && reached == other) return {SAME_INPUT_AND_OUTPUT, -1};
+      }
+      return {win32_error_code(error), -1, reached};
+    }
     const bool disk = GetFileType(h) == FILE_TYPE_DISK;
     const FileIdentity identity = disk ? identity_of(h) : FileIdentity{};
     for (const FileIdentity& other : keep_apart) {

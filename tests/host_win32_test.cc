@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "frame/codes.h"
 
@@ -85,6 +86,59 @@ TEST(Win32Names, ACharacterTheCodePageLacksNeverBecomesALookAlike) {
     char out[16];
     const std::size_t length = frame::text_in_code_page(c.wide, c.code_page, out, sizeof out);
     EXPECT_EQ(std::string(out, length), c.bytes) << c.code_page;
+  }
+}
+
+// What the frame reads of a typed line, 128 bytes a read, when the console
+// gave it in these pieces of UTF-16 units.
+std::string given(unsigned code_page, std::vector<std::wstring> reads) {
+  frame::ConsoleLine line(code_page);
+  std::string out;
+  for (const std::wstring& units : reads) {
+    line.take(units);
+    char chunk[128];
+    while (const std::size_t count = line.give(chunk, sizeof chunk)) out.append(chunk, count);
+  }
+  return out;
+}
+
+std::string repeated(const std::string& text, std::size_t times, const char* first = "") {
+  std::string out = first;
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// Every character reaches the frame whole: 64 double-byte characters are
+// 128 bytes and all kept; an emoji is a pair of units even when a read ends
+// between them; a line longer than the frame's 255 bytes is cut at a
+// character's edge, never inside one.
+TEST(Win32Console, ATypedLineReachesTheFrameWholeInEveryCodePage) {
+  const std::wstring hiragana(64, L'\u3042');  // 2 bytes each in code page 932
+  const std::wstring emoji = L"\U0001F600";     // a pair of units; 4 bytes in UTF-8
+  std::wstring a_and_21;
+  a_and_21 += L'a';
+  for (int i = 0; i < 21; ++i) a_and_21 += emoji;
+  std::wstring hundred;
+  for (int i = 0; i < 100; ++i) hundred += emoji;
+  const struct {
+    const char* why;
+    unsigned code_page;
+    std::vector<std::wstring> reads;
+    std::string bytes;
+  } cases[] = {
+      {"64 double-byte characters", 932, {hiragana + L"\r\n"}, repeated("\x82\xa0", 64) + "\r\n"},
+      {"200 double-byte characters, cut after 127", 932, {std::wstring(200, L'\u3042') + L"\r\n"},
+       repeated("\x82\xa0", 127) + "\r\n"},
+      {"a and 21 emoji in one read", 65001, {a_and_21 + L"\r\n"}, repeated("\xf0\x9f\x98\x80", 21, "a") + "\r\n"},
+      {"a and 21 emoji, a read ending inside a pair", 65001, {a_and_21.substr(0, 42), a_and_21.substr(42) + L"\r\n"},
+       repeated("\xf0\x9f\x98\x80", 21, "a") + "\r\n"},
+      {"100 emoji, cut after 63", 65001, {hundred + L"\r\n"}, repeated("\xf0\x9f\x98\x80", 63) + "\r\n"},
+      {"a character the code page lacks", 437, {L"\u017cw\r\n"}, "?w\r\n"},
+      {"a cut line ends, the next is whole", 437, {std::wstring(300, L'x') + L"\r\nab\r\n"},
+       std::string(255, 'x') + "\r\nab\r\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(given(c.code_page, c.reads), c.bytes) << c.why;
   }
 }
 

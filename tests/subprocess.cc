@@ -200,6 +200,11 @@ Outcome run_tool(const std::string& program, const std::string& folder, const La
   }
   if (uses_terminal) {
     ::close(terminal_side);
+    if (launch.input_kind == Input::TERMINAL && !launch.type_after.empty() &&
+        !drain(terminal, outcome.output, launch.type_after)) {
+      ADD_FAILURE() << "waited " << TIMEOUT_MS / 1000 << " s for \"" << launch.type_after
+                    << "\" before typing, and got \"" << outcome.output << "\"";
+    }
     if (launch.input_kind == Input::TERMINAL) (void)!::write(terminal, launch.input.data(), launch.input.size());
     if (!launch.break_after.empty()) {
       // A break sent without its text would let a run that never showed it

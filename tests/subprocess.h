@@ -53,6 +53,10 @@ struct Launch {
   bool input_stays_open = false;
   // With a pipe for standard input and a break: typed after the break.
   std::string input_after_break;
+  // With a terminal for standard input and output: the input is typed once
+  // this text has been shown (a console that starts by throwing away what
+  // was typed ahead, as wine's does).
+  std::string type_after;
 };
 
 struct Outcome {

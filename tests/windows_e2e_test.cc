@@ -211,6 +211,42 @@ TEST_F(WindowsBuild, AppendingOntoTheRunsOwnFileEndsWith104) {
   }
 }
 
+// A name typed at a console whose code page takes more than a byte for a
+// character: read whole however long its characters are, and a pair of
+// UTF-16 units never parted. wine gives a console only on a terminal, which
+// it draws with escape sequences of its own, so the row checks the status
+// and the file made, not the console bytes.
+TEST_F(WindowsBuild, ANameTypedAtAMultiByteConsoleIsReadWhole) {
+  std::string emoji21 = "a", hiragana64, hiragana63;
+  for (int i = 0; i < 21; ++i) emoji21 += "\xf0\x9f\x98\x80";
+  for (int i = 0; i < 64; ++i) hiragana64 += "\xe3\x81\x82";
+  hiragana63 = hiragana64.substr(3);
+  const struct {
+    const char* why;
+    const char* code_page;
+    std::string name;
+  } cases[] = {
+      {"a and 21 emoji at a UTF-8 console", "65001", emoji21},
+      {"64 double-byte characters at a code page 932 console", "932", hiragana64},
+      {"63 of them", "932", hiragana63},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    test::write_file(dir / (c.name + ".raw"), test::screen());
+    std::string exe = "Z:" + std::string(windows_tools()) + "/bitcrop.exe";
+    for (char& ch : exe) ch = ch == '/' ? '\\' : ch;
+    Launch launch = named({"cmd", "/c", std::string("chcp ") + c.code_page + " >nul & " + exe}, c.name + "\r");
+    launch.input_kind = Input::TERMINAL;
+    launch.output_kind = Output::TERMINAL;
+    launch.type_after = "File name";
+    launch.raw_terminal = true;  // Enter as a lone carriage return, as wine reads it
+    const test::Outcome outcome = test::run_tool(WINE_PATH, dir.path(), launch);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(test::read_file(dir / (c.name + ".srf")).size(), 1700u);
+  }
+}
+
 // The code page (437) has ó but neither ż nor ł: the name is refused with 3,
 // never turned into zólw, a file the user did not name.
 TEST_F(WindowsBuild, ANameOutsideTheCodePageIsRefusedNotMadeALookAlike) {

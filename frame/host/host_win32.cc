@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include "frame/host/host_win32.h"
@@ -177,19 +178,23 @@ class Win32Host final : public Host {
     DWORD mode = 0;
     const bool console = GetConsoleMode(h, &mode) != 0;
     DWORD got = 0;
-    BOOL ok;
+    BOOL ok = TRUE;
     if (console) {
       // Read as typed and put into the code page here, exactly: the
       // console's own conversion would give a look-alike for a character
-      // that the code page lacks.
-      std::array<wchar_t, 128> typed{};
-      const UINT code_page = text_code_page();
-      const DWORD room = static_cast<DWORD>(code_page == CP_UTF8 ? size / 3 : size < typed.size() ? size : typed.size());
-      {
-        Waiting waiting;
-        ok = ReadConsoleW(h, typed.data(), room, &got, nullptr);
+      // that the code page lacks. Read until a whole character is there.
+      if (!typed_line_) typed_line_.emplace(text_code_page());
+      while (typed_line_->empty()) {
+        std::array<wchar_t, ConsoleLine::READ_UNITS> typed{};
+        DWORD units = 0;
+        {
+          Waiting waiting;
+          ok = ReadConsoleW(h, typed.data(), static_cast<DWORD>(typed.size()), &units, nullptr);
+        }
+        if (!ok || units == 0) break;
+        typed_line_->take({typed.data(), units});
       }
-      if (ok) got = static_cast<DWORD>(text_in_code_page({typed.data(), got}, code_page, static_cast<char*>(buffer), size));
+      got = static_cast<DWORD>(typed_line_->give(static_cast<char*>(buffer), size));
     } else {
       Waiting waiting;
       ok = ReadFile(h, buffer, static_cast<DWORD>(size), &got, nullptr);
@@ -293,6 +298,8 @@ class Win32Host final : public Host {
   [[noreturn]] void terminate(std::uint8_t status) override { ExitProcess(status); }
 
  private:
+  std::optional<ConsoleLine> typed_line_;
+
   // Handles 0 to 4 are the standard handles, as on the original system;
   // files get the numbers from 5.
   static constexpr Handle FIRST_FILE_HANDLE = 5;
@@ -388,6 +395,51 @@ std::size_t text_in_code_page(std::wstring_view wide, unsigned code_page, char* 
   const int length = WideCharToMultiByte(code_page, flags, wide.data(), static_cast<int>(wide.size()), out,
                                          static_cast<int>(size), unheld, nullptr);
   return length > 0 ? static_cast<std::size_t>(length) : 0;
+}
+
+void ConsoleLine::take(std::wstring_view units) {
+  if (start_ == end_) start_ = end_ = 0;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const wchar_t unit = units[i];
+    if (held_ != 0) {
+      const wchar_t pair[2] = {held_, unit};
+      held_ = 0;
+      if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        put({pair, 2});
+        continue;
+      }
+      put({pair, 1});  // a lone high unit: the code page's '?' or nothing
+    }
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      held_ = unit;
+    } else {
+      put({&unit, 1});
+    }
+  }
+}
+
+void ConsoleLine::put(std::wstring_view character) {
+  if (character[0] == L'\r' || character[0] == L'\n') {
+    line_bytes_ = 0;
+    cut_ = false;
+  } else if (cut_) {
+    return;
+  }
+  std::array<char, 8> converted{};
+  const std::size_t length = text_in_code_page(character, code_page_, converted.data(), converted.size());
+  if (line_bytes_ + length > TEXT_MAX) {
+    cut_ = true;
+    return;
+  }
+  if (end_ + length > bytes_.size()) return;  // cannot happen: a read is at most READ_UNITS
+  for (std::size_t k = 0; k < length; ++k) bytes_[end_++] = converted[k];
+  if (character[0] != L'\r' && character[0] != L'\n') line_bytes_ += length;
+}
+
+std::size_t ConsoleLine::give(char* out, std::size_t size) {
+  std::size_t count = 0;
+  while (count < size && start_ < end_) out[count++] = bytes_[start_++];
+  return count;
 }
 
 std::uint16_t win32_error_code(unsigned long error, Win32Call call) {

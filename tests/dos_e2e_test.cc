@@ -195,6 +195,24 @@ TEST_F(DosBuild, TheBreakAndCriticalErrorHandlersEndTheRunAsOnTheOriginalSystem)
   EXPECT_NE(::stat((root / "C02/PIC.SRF").c_str(), &info), 0);
 }
 
+// An output name that DOS resolves to the input's own file is that file: the
+// DOS host compares what DOS resolved the input to when it opened it with
+// what it resolves the output to, and refuses with 104, the image whole.
+TEST_F(DosBuild, AnOutputNameThatDosResolvesToTheInputIsRefusedWith104) {
+  TempDir root;
+  ::mkdir((root / "C01").c_str(), 0777);
+  test::write_file(root / "C01/IN.TXT", "");
+  test::write_file(root / "C01/PIC.RAW", test::screen());
+  const char* test_builds = std::getenv("DOS_TEST_BUILDS");
+  ASSERT_NE(test_builds, nullptr) << "DOS_TEST_BUILDS must name the folder of the test builds";
+  test::write_file(root / "SAMETEST.COM", test::read_file(std::string(test_builds) + "/SAMETEST.COM"));
+  run_in_dosbox(root, {{"C01", "..\\SAMETEST.COM PIC"}});
+  EXPECT_EQ(status_of(root / "C01/ST.TXT"), 104);
+  EXPECT_EQ(test::read_file(root / "C01/OUT.TXT").rfind(test::BITCROP_HEADER + test::error_line_head(104, 1), 0), 0u)
+      << test::read_file(root / "C01/OUT.TXT");
+  EXPECT_TRUE(test::read_file(root / "C01/PIC.RAW") == test::screen()) << "the image was written";
+}
+
 // With too little memory for code, data and stack (LOADFIX leaves about
 // 27 KB of DOSBox's 632 KB), the start-up ends with 203 before it uses any
 // of it, and DOS's memory chain stays whole: MEM gives what it gave before.

@@ -52,15 +52,25 @@ echo "== fresh $release root: $root, with a clone of $(git -c safe.directory="$P
 # Inside: the root a mount point of its own (as a machine's is, so that the
 # tests' unshare -m can work), its own /proc of the new PID namespace, the
 # machine's devices and /sys, and a clean environment such as a login gives.
+# It runs in the background, so that this script can take an interrupt: unshare
+# passes no SIGINT or SIGTERM on, but killed, it kills the namespace's first
+# process, and with it every process in there. What runs inside gets SIGINT
+# back from the ignoring that a background job starts with.
 inside() {
-  local command=$1
-  unshare --mount --propagation private --pid --fork --kill-child sh -c '
+  local command=$1 child status
+  unshare --mount --propagation private --pid --fork --kill-child env --default-signal=INT,QUIT sh -c '
       root=$1 command=$2
       mount --bind "$root" "$root" && mount -t proc proc "$root/proc" && mount --rbind /sys "$root/sys" &&
         mount --rbind /dev "$root/dev" &&
         exec chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
           LANG=C.UTF-8 TERM=dumb ${FUZZ_SECONDS:+FUZZ_SECONDS=$FUZZ_SECONDS} sh -c "cd /root/bitcrop && $command" </dev/null' \
-    fresh_root "$root" "$command"
+    fresh_root "$root" "$command" &
+  child=$!
+  trap 'kill -KILL $child 2>/dev/null; wait $child || true; echo "== fresh $release root: interrupted" >&2; exit 130' INT TERM
+  status=0
+  wait $child || status=$?
+  trap - INT TERM
+  return $status
 }
 step "bash scripts/sample.sh" inside "bash scripts/sample.sh"
 step "bash scripts/test.sh" inside "bash scripts/test.sh"

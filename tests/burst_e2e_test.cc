@@ -121,6 +121,7 @@ Ending run_with_volley(const TempDir& folder, Moment moment, int count, bool sta
       if (handle > 2) ::close(handle);
     }
     if (::chdir(folder.path().c_str()) != 0) ::_exit(120);
+    ::signal(SIGINT, SIG_DFL);  // a tool started with it ignored never catches it
     const char* argument = moment == Moment::PROMPT ? nullptr : moment == Moment::INPUT_FIFO ? "q" : "p";
     ::execl(BITCROP_PATH, BITCROP_PATH, argument, static_cast<char*>(nullptr));
     ::_exit(121);

@@ -172,8 +172,8 @@ constexpr CodePageTable CP866 = whole_page({{
 
 const CodePage* find_code_page(std::string_view name) {
   static constexpr CodePage PAGES[] = {
-      {"437", &CP437}, {"850", &CP850}, {"852", &CP852}, {"860", &CP860},
-      {"863", &CP863}, {"865", &CP865}, {"866", &CP866},
+      {"437", &CP437, 63}, {"850", &CP850, 62}, {"852", &CP852, 58}, {"860", &CP860, 55},
+      {"863", &CP863, 52}, {"865", &CP865, 50}, {"866", &CP866, 49},
   };
   for (const CodePage& page : PAGES) {
     if (page.name == name) return &page;

@@ -18,6 +18,9 @@ inline constexpr char32_t NO_CHARACTER = 0xFFFF;
 struct CodePage {
   std::string_view name;  // as -c takes it: "437"
   const CodePageTable* characters;
+  // Its bit in an OpenType font's OS/2 ulCodePageRange, which tells
+  // applications which code page the font serves.
+  unsigned sfnt_code_page_bit;
 };
 
 inline constexpr std::string_view DEFAULT_CODE_PAGE = "437";

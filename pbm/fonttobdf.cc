@@ -8,14 +8,15 @@
 #include <cstdio>
 #include <string>
 
+#include "pbm/font_metrics.h"
 #include "pbm/font_name.h"
 #include "pbm/glyph_sheet.h"
 #include "pbm/pbm_tool.h"
 
 namespace {
 
-constexpr int ASCENT = 12;
-constexpr int DESCENT = pbm::GLYPH_HEIGHT - ASCENT;
+constexpr int ASCENT = pbm::FONT_ASCENT;
+constexpr int DESCENT = pbm::FONT_DESCENT;
 constexpr int RESOLUTION = 72;
 constexpr int PIXEL_SIZE = pbm::GLYPH_HEIGHT;
 constexpr int POINT_SIZE = PIXEL_SIZE * 720 / RESOLUTION;  // in tenths of a point

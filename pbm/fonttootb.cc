@@ -7,60 +7,38 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "pbm/code_pages.h"
+#include "pbm/font_metrics.h"
 #include "pbm/font_name.h"
 #include "pbm/glyph_sheet.h"
 #include "pbm/pbm_tool.h"
+#include "pbm/sfnt.h"
 
 namespace {
 
-constexpr int ASCENT = 12;
-constexpr int DESCENT = pbm::GLYPH_HEIGHT - ASCENT;
+constexpr int ASCENT = pbm::FONT_ASCENT;
+constexpr int DESCENT = pbm::FONT_DESCENT;
+constexpr int HEIGHT = static_cast<int>(pbm::GLYPH_HEIGHT);
+constexpr int WIDTH = static_cast<int>(pbm::GLYPH_WIDTH);
 // Font units per pixel at the strike's size: 1024 units to the em of 16
 // pixels, so that an advance of 8 pixels is exactly 512 units and a reader
 // that scales the metrics to 16 pixels finds whole pixels.
 constexpr int UNITS_PER_EM = 1024;
-constexpr int UNITS_PER_PIXEL = UNITS_PER_EM / pbm::GLYPH_HEIGHT;
-constexpr int ADVANCE = pbm::GLYPH_WIDTH * UNITS_PER_PIXEL;
-constexpr int GLYPHS = pbm::GLYPH_COUNT + 1;  // glyph 0 is .notdef, glyph n + 1 position n
+constexpr int UNITS_PER_PIXEL = UNITS_PER_EM / HEIGHT;
+constexpr int ADVANCE = WIDTH * UNITS_PER_PIXEL;
+constexpr std::uint16_t GLYPHS = pbm::GLYPH_COUNT + 1;  // glyph 0 is .notdef, glyph n + 1 position n
 constexpr char32_t SYMBOL_BASE = 0xF000;
+// OS/2's ulCodePageRange bit of a symbol font.
+constexpr unsigned SYMBOL_CODE_PAGE_BIT = 31;
 
-// Big-endian pieces of an sfnt table.
-struct Table {
-  std::string bytes;
-  Table& u8(unsigned v) {
-    bytes += static_cast<char>(v & 0xFF);
-    return *this;
-  }
-  Table& u16(unsigned v) { return u8(v >> 8).u8(v); }
-  Table& u32(std::uint32_t v) { return u16(v >> 16).u16(v & 0xFFFF); }
-  Table& i16(int v) { return u16(static_cast<unsigned>(v) & 0xFFFF); }
-  Table& tag(const char* t) {
-    bytes.append(t, 4);
-    return *this;
-  }
-  Table& zeros(std::size_t n) {
-    bytes.append(n, '\0');
-    return *this;
-  }
-};
+constexpr std::int16_t units(int pixels) { return static_cast<std::int16_t>(pixels * UNITS_PER_PIXEL); }
 
-std::uint32_t checksum(const std::string& bytes) {
-  std::uint32_t sum = 0;
-  for (std::size_t i = 0; i < bytes.size(); i += 4) {
-    std::uint32_t word = 0;
-    for (std::size_t j = 0; j < 4; ++j) {
-      word = word << 8 | (i + j < bytes.size() ? static_cast<unsigned char>(bytes[i + j]) : 0u);
-    }
-    sum += word;
-  }
-  return sum;
-}
-
-// The character of each position, and the mapping sorted by character.
+// The character of each position: its code page's, or with -c none U+F000 +
+// the position.
 std::array<char32_t, pbm::GLYPH_COUNT> characters_of(const pbm::Input& input) {
   std::array<char32_t, pbm::GLYPH_COUNT> characters{};
   for (std::size_t n = 0; n < pbm::GLYPH_COUNT; ++n) {
@@ -69,55 +47,29 @@ std::array<char32_t, pbm::GLYPH_COUNT> characters_of(const pbm::Input& input) {
   return characters;
 }
 
-// cmap format 4, one segment per character (they are not in runs), and the
-// closing segment at 0xFFFF.
-Table cmap(const std::array<char32_t, pbm::GLYPH_COUNT>& characters, bool symbol) {
-  std::vector<std::pair<unsigned, unsigned>> map;  // character, glyph
-  for (std::size_t n = 0; n < characters.size(); ++n) {
-    if (characters[n] != pbm::NO_CHARACTER) map.emplace_back(characters[n], n + 1);
+// The fonts' dates: SOURCE_DATE_EPOCH where the caller sets it, as Debian's
+// reproducible builds do, or else the tool's own build time; never before
+// 1970, let alone the format's epoch of 1904.
+std::int64_t font_date() {
+  std::int64_t seconds = BUILD_TIME;
+  if (const char* given = std::getenv("SOURCE_DATE_EPOCH"); given != nullptr && *given != '\0') {
+    char* end = nullptr;
+    const long long value = std::strtoll(given, &end, 10);
+    if (*end == '\0' && value >= 0) seconds = value;
   }
-  std::sort(map.begin(), map.end());
-  const unsigned segments = static_cast<unsigned>(map.size()) + 1;
-  unsigned search = 1, selector = 0;
-  while (search * 2 <= segments) {
-    search *= 2;
-    ++selector;
-  }
-  Table sub;
-  sub.u16(4).u16(16 + segments * 8).u16(0);
-  sub.u16(segments * 2).u16(search * 2).u16(selector).u16((segments - search) * 2);
-  for (const auto& [character, glyph] : map) sub.u16(character);
-  sub.u16(0xFFFF).u16(0);
-  for (const auto& [character, glyph] : map) sub.u16(character);
-  sub.u16(0xFFFF);
-  for (const auto& [character, glyph] : map) sub.u16((glyph - character) & 0xFFFF);
-  sub.u16(1);
-  for (std::size_t i = 0; i < segments; ++i) sub.u16(0);
-  Table table;
-  // Windows' Unicode BMP encoding, or its symbol encoding for -c none.
-  table.u16(0).u16(1).u16(3).u16(symbol ? 0 : 1).u32(12);
-  table.bytes += sub.bytes;
-  return table;
+  return seconds + sfnt::SECONDS_1904_TO_1970;
 }
 
-Table name_table(const std::string& family) {
-  const std::string records[] = {"", family, "Regular", family + " Regular", family + " Regular", "Version 1.0",
-                                 family + "-Regular"};
-  Table strings;
-  Table table;
-  table.u16(0).u16(6).u16(6 + 6 * 12);
-  for (unsigned id = 1; id <= 6; ++id) {
-    std::string utf16;
-    for (const char c : records[id]) {
-      utf16 += '\0';
-      utf16 += c;
-    }
-    table.u16(3).u16(1).u16(0x409).u16(id).u16(static_cast<unsigned>(utf16.size())).u16(
-        static_cast<unsigned>(strings.bytes.size()));
-    strings.bytes += utf16;
+// The PostScript name (name ID 6): at most 63 characters of printable ASCII
+// without the ten that PostScript reserves.
+std::string postscript_name(const std::string& family) {
+  std::string name;
+  for (const char c : family) {
+    if (c > ' ' && c < 127 && std::string_view("[](){}<>/%").find(c) == std::string_view::npos) name += c;
   }
-  table.bytes += strings.bytes;
-  return table;
+  if (name.empty()) name = "font";
+  constexpr std::string_view STYLE = "-Regular";
+  return name.substr(0, 63 - STYLE.size()) + std::string(STYLE);
 }
 
 pbm::Output describe(const pbm::Input& input) {
@@ -126,111 +78,100 @@ pbm::Output describe(const pbm::Input& input) {
   if (!error.empty()) return {.error = error};
   const auto characters = characters_of(input);
   const bool symbol = input.code_page == nullptr;
-  unsigned first = 0xFFFF, last = 0;
-  for (const char32_t c : characters) {
-    if (c == pbm::NO_CHARACTER) continue;
-    first = std::min<unsigned>(first, c);
-    last = std::max<unsigned>(last, c);
+  std::vector<char32_t> mapped;
+  sfnt::Cmap cmap;
+  cmap.encodingID = symbol ? 0 : 1;  // Windows' symbol encoding for -c none, else Unicode BMP
+  for (std::size_t n = 0; n < characters.size(); ++n) {
+    if (characters[n] == pbm::NO_CHARACTER) continue;
+    mapped.push_back(characters[n]);
+    cmap.map.emplace_back(static_cast<std::uint16_t>(characters[n]), static_cast<std::uint16_t>(n + 1));
   }
+  const auto [first, last] = std::minmax_element(mapped.begin(), mapped.end());
 
-  // The strike: every glyph 8 x 16 with the same metrics (index format 2),
-  // its rows bit-aligned (image format 5), which for 8 pixels is one byte a
-  // row from the top, the leftmost pixel the most significant bit: the
-  // glyph table's own bytes.
-  Table ebdt;
-  ebdt.u16(2).u16(0);
-  ebdt.bytes.append(input.bytes.begin(), input.bytes.end());
-  Table eblc;
-  eblc.u16(2).u16(0).u32(1);
-  const std::uint32_t array_offset = 8 + 48;
-  const std::uint32_t index_size = 8 + 20;
-  eblc.u32(array_offset).u32(index_size).u32(1).u32(0);
-  for (int direction = 0; direction < 2; ++direction) {
-    // ascender, descender, widthMax, caret slope and offset, the bearings,
-    // maxBeforeBL, minAfterBL, padding
-    eblc.u8(ASCENT).u8(static_cast<unsigned>(-DESCENT)).u8(pbm::GLYPH_WIDTH).u8(direction == 0 ? 1 : 0).u8(
-        direction == 0 ? 0 : 1);
-    eblc.u8(0).u8(0).u8(0).u8(ASCENT).u8(static_cast<unsigned>(-DESCENT)).u8(0).u8(0);
+  // The strike: every glyph 8 x 16 with the same metrics, its rows
+  // bit-aligned, which for 8 pixels is one byte a row from the top, the
+  // leftmost pixel the most significant bit: the glyph table's own bytes.
+  sfnt::BitmapStrike strike;
+  for (sfnt::SbitLineMetrics* line : {&strike.hori, &strike.vert}) {
+    line->ascender = ASCENT;
+    line->descender = -DESCENT;
+    line->widthMax = WIDTH;
+    line->maxBeforeBL = ASCENT;
+    line->minAfterBL = -DESCENT;
   }
-  eblc.u16(1).u16(GLYPHS - 1).u8(pbm::GLYPH_HEIGHT).u8(pbm::GLYPH_HEIGHT).u8(1).u8(1);
-  eblc.u16(1).u16(GLYPHS - 1).u32(8);
-  eblc.u16(2).u16(5).u32(4).u32(pbm::GLYPH_HEIGHT);
-  // big glyph metrics: height, width, horizontal bearings and advance,
-  // vertical bearings and advance
-  eblc.u8(pbm::GLYPH_HEIGHT).u8(pbm::GLYPH_WIDTH).u8(0).u8(ASCENT).u8(pbm::GLYPH_WIDTH);
-  eblc.u8(0).u8(0).u8(pbm::GLYPH_HEIGHT);
+  strike.hori.caretSlopeNumerator = 1;
+  strike.vert.caretSlopeDenominator = 1;
+  strike.startGlyphIndex = 1;
+  strike.endGlyphIndex = GLYPHS - 1;
+  strike.ppemX = strike.ppemY = HEIGHT;
+  strike.imageSize = HEIGHT;
+  strike.bigMetrics = {.height = HEIGHT, .width = WIDTH, .horiBearingY = ASCENT, .horiAdvance = WIDTH,
+                       .vertAdvance = HEIGHT};
+  strike.imageData.assign(input.bytes.begin(), input.bytes.end());
 
-  Table head;
-  head.u32(0x00010000).u32(0x00010000).u32(0).u32(0x5F0F3CF5);
-  // flags: baseline and left sidebearing at 0, sizes in whole pixels
-  head.u16(0x000B).u16(UNITS_PER_EM).zeros(16);
-  head.i16(0).i16(-DESCENT * UNITS_PER_PIXEL).i16(ADVANCE).i16(ASCENT * UNITS_PER_PIXEL);
-  head.u16(0).u16(pbm::GLYPH_HEIGHT).i16(2).i16(0).i16(0);
+  sfnt::Head head;
+  head.flags = 0x000B;  // baseline and left side bearing at 0, sizes in whole pixels
+  head.unitsPerEm = UNITS_PER_EM;
+  head.created = head.modified = font_date();
+  head.yMin = units(-DESCENT);
+  head.xMax = ADVANCE;
+  head.yMax = units(ASCENT);
+  head.lowestRecPPEM = HEIGHT;
 
-  Table hhea;
-  hhea.u32(0x00010000).i16(ASCENT * UNITS_PER_PIXEL).i16(-DESCENT * UNITS_PER_PIXEL).i16(0);
-  hhea.u16(ADVANCE).i16(0).i16(0).i16(ADVANCE).i16(1).i16(0).i16(0).zeros(8).i16(0).u16(1);
+  sfnt::Hhea hhea;
+  hhea.ascender = units(ASCENT);
+  hhea.descender = units(-DESCENT);
+  hhea.advanceWidthMax = ADVANCE;
+  hhea.xMaxExtent = ADVANCE;
+  hhea.numberOfHMetrics = 1;
 
-  // One advance for every glyph, and each left side bearing 0.
-  Table hmtx;
-  hmtx.u16(ADVANCE).i16(0).zeros(2 * (GLYPHS - 1));
+  sfnt::Os2 os2;
+  os2.xAvgCharWidth = ADVANCE;
+  os2.ySubscriptXSize = os2.ySuperscriptXSize = ADVANCE;
+  os2.ySubscriptYSize = os2.ySuperscriptYSize = UNITS_PER_EM / 2;
+  os2.ySubscriptYOffset = units(2);
+  os2.ySuperscriptYOffset = units(6);
+  os2.yStrikeoutSize = units(1);
+  os2.yStrikeoutPosition = units(5);
+  os2.panose[0] = sfnt::PANOSE_LATIN_TEXT;
+  os2.panose[sfnt::PANOSE_PROPORTION] = sfnt::PANOSE_MONOSPACED;
+  os2.ulUnicodeRange = sfnt::unicode_ranges(mapped);
+  os2.achVendID = {'m', 'i', 's', 'c'};
+  os2.fsSelection = 0x0040;  // regular
+  os2.usFirstCharIndex = static_cast<std::uint16_t>(*first);
+  os2.usLastCharIndex = static_cast<std::uint16_t>(*last);
+  os2.sTypoAscender = units(ASCENT);
+  os2.sTypoDescender = units(-DESCENT);
+  os2.usWinAscent = static_cast<std::uint16_t>(units(ASCENT));
+  os2.usWinDescent = static_cast<std::uint16_t>(units(DESCENT));
+  const unsigned page_bit = symbol ? SYMBOL_CODE_PAGE_BIT : input.code_page->sfnt_code_page_bit;
+  os2.ulCodePageRange[page_bit / 32] |= 1u << (page_bit % 32);
+  os2.sxHeight = units(7);
+  os2.sCapHeight = units(10);
 
-  Table maxp;
-  maxp.u32(0x00005000).u16(GLYPHS);
+  sfnt::Post post;
+  post.underlinePosition = units(-DESCENT);
+  post.underlineThickness = units(1);
+  post.isFixedPitch = 1;
 
-  Table os2;
-  os2.u16(4).i16(ADVANCE).u16(400).u16(5).u16(0);
-  // subscript, superscript and strikeout sizes and places
-  os2.i16(ADVANCE).i16(UNITS_PER_EM / 2).i16(0).i16(UNITS_PER_PIXEL * 2);
-  os2.i16(ADVANCE).i16(UNITS_PER_EM / 2).i16(0).i16(UNITS_PER_PIXEL * 6);
-  os2.i16(UNITS_PER_PIXEL).i16(UNITS_PER_PIXEL * 5).i16(0);
-  // PANOSE: text and display, monospaced
-  os2.u8(2).u8(0).u8(0).u8(0).u8(9).u8(0).u8(0).u8(0).u8(0).u8(0);
-  os2.zeros(16).tag("misc").u16(0x0040).u16(std::min(first, 0xFFFFu)).u16(std::min(last, 0xFFFFu));
-  os2.i16(ASCENT * UNITS_PER_PIXEL).i16(-DESCENT * UNITS_PER_PIXEL).i16(0);
-  os2.u16(ASCENT * UNITS_PER_PIXEL).u16(DESCENT * UNITS_PER_PIXEL);
-  os2.u32(symbol ? 0x80000000u : 1u).u32(0);
-  os2.i16(UNITS_PER_PIXEL * 7).i16(UNITS_PER_PIXEL * 10).u16(0).u16(32).u16(1);
-
-  Table post;
-  post.u32(0x00030000).u32(0).i16(-DESCENT * UNITS_PER_PIXEL).i16(UNITS_PER_PIXEL).u32(1).zeros(16);
-
-  const std::vector<std::pair<const char*, std::string>> tables = {
-      {"EBDT", ebdt.bytes},
-      {"EBLC", eblc.bytes},
-      {"OS/2", os2.bytes},
-      {"cmap", cmap(characters, symbol).bytes},
-      {"head", head.bytes},
-      {"hhea", hhea.bytes},
-      {"hmtx", hmtx.bytes},
-      {"maxp", maxp.bytes},
-      {"name", name_table(family).bytes},
-      {"post", post.bytes},
-  };
-  Table font;
-  const unsigned count = static_cast<unsigned>(tables.size());
-  unsigned search = 1, selector = 0;
-  while (search * 2 <= count) {
-    search *= 2;
-    ++selector;
-  }
-  font.u32(0x00010000).u16(count).u16(search * 16).u16(selector).u16(count * 16 - search * 16);
-  std::uint32_t offset = 12 + 16 * count;
-  std::string data;
-  std::size_t head_at = 0;
-  for (const auto& [tag, bytes] : tables) {
-    if (std::string_view(tag) == "head") head_at = offset + 8;
-    font.tag(tag).u32(checksum(bytes)).u32(offset).u32(static_cast<std::uint32_t>(bytes.size()));
-    std::string padded = bytes;
-    padded.append((4 - padded.size() % 4) % 4, '\0');
-    data += padded;
-    offset += static_cast<std::uint32_t>(padded.size());
-  }
-  font.bytes += data;
-  // The whole font sums to the fixed value through head's adjustment.
-  const std::uint32_t adjustment = 0xB1B0AFBAu - checksum(font.bytes);
-  for (int i = 0; i < 4; ++i) font.bytes[head_at + static_cast<std::size_t>(i)] = static_cast<char>(adjustment >> (24 - 8 * i));
-  return {.bytes = std::move(font.bytes)};
+  const sfnt::Hmtx hmtx{.advanceWidth = ADVANCE, .lsb = 0, .numGlyphs = GLYPHS};
+  const sfnt::Maxp maxp{.numGlyphs = GLYPHS};
+  const sfnt::Name name{.records = {{1, family},
+                                    {2, "Regular"},
+                                    {3, family + " Regular"},
+                                    {4, family + " Regular"},
+                                    {5, "Version 1.0"},
+                                    {6, postscript_name(family)}}};
+  return {.bytes = sfnt::font({{"EBDT", strike.ebdt()},
+                               {"EBLC", strike.eblc()},
+                               {"OS/2", os2.serialize()},
+                               {"cmap", cmap.serialize()},
+                               {"head", head.serialize()},
+                               {"hhea", hhea.serialize()},
+                               {"hmtx", hmtx.serialize()},
+                               {"maxp", maxp.serialize()},
+                               {"name", name.serialize()},
+                               {"post", post.serialize()}})};
 }
 
 constexpr pbm::PictureTool FONTTOOTB{

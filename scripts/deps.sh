@@ -34,6 +34,7 @@ declare -A why=(
   [pango1.0-tools]="draws the OpenType bitmap font in the tests as GTK applications do (pango-view)"
   [netpbm]="turns that drawing into a PBM picture in the tests"
   [fontforge-nox]="opens the BDF font in the tests and makes an OpenType bitmap font of it"
+  [python3-fonttools]="reads every table of the OpenType fonts in the tests (fontTools)"
   [xvfb]="an X server in the tests that finds the font by its XLFD name"
   [x11-utils]="asks that server for the font in the tests (xlsfonts)"
   [g++-mingw-w64-x86-64-posix]="cross-compiles the Windows build"
@@ -49,7 +50,7 @@ build=(cmake g++ make gzip man-db)
 windows=(g++-mingw-w64-x86-64-posix wine wine64 googletest mandoc)
 dos=(clang lld lib32stdc++-GXX-dev libc6-dev-i386 dosbox)
 tests=(libgtest-dev libbenchmark-dev libclang-rt-CLANG-dev groff-base dpkg-dev lintian strace util-linux
-  kbd xfonts-utils pcf2bdf fontconfig bdf2psf pango1.0-tools netpbm fontforge-nox xvfb x11-utils)
+  kbd xfonts-utils pcf2bdf fontconfig bdf2psf pango1.0-tools netpbm fontforge-nox python3-fonttools xvfb x11-utils)
 packages=("${build[@]}")
 case ${1:-} in
   build) ;;

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -680,6 +681,115 @@ std::string drawn_by_pango(const TempDir& dir, const std::string& family, const 
 // the code page as its glyph, pixel for pixel, 8 pixels apart on rows of 16:
 // drawn 16 to a line, the picture is the glyph sheet itself, so pbmtofont
 // reads the glyph table back from it.
+std::uint32_t big_endian(const std::string& bytes, std::size_t at, std::size_t size) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < size; ++i) value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
+  return value;
+}
+
+std::uint32_t sfnt_sum(const std::string& bytes) {
+  std::uint32_t sum = 0;
+  for (std::size_t i = 0; i < bytes.size(); i += 4) {
+    std::string word = bytes.substr(i, 4);
+    word.resize(4, '\0');
+    sum += big_endian(word, 0, 4);
+  }
+  return sum;
+}
+
+// The container as readers check it: the directory's binary-search fields
+// for its count, the tables sorted by tag, 4-byte aligned, inside the file
+// and apart, each table's checksum (head's taken with its adjustment at 0),
+// and the whole font summing to 0xB1B0AFBA through that adjustment.
+TEST(FontFormats, AnOpenTypeFontsDirectoryAndChecksumsAreRight) {
+  TempDir dir;
+  test::write_file(dir / "g.bin", random_bytes(4096, 41));
+  for (const char* page : {"437", "866", "none"}) {
+    SCOPED_TRACE(page);
+    const std::string font = run(FONTTOOTB_PATH, dir, {"-c", page, "g.bin"}).output;
+    ASSERT_GE(font.size(), 12u);
+    const std::uint32_t count = big_endian(font, 4, 2);
+    std::uint32_t power = 1, log = 0;
+    while (power * 2 <= count) power *= 2, ++log;
+    EXPECT_EQ(big_endian(font, 6, 2), power * 16);
+    EXPECT_EQ(big_endian(font, 8, 2), log);
+    EXPECT_EQ(big_endian(font, 10, 2), count * 16 - power * 16);
+    std::string previous;
+    std::uint32_t end_of_last = 12 + 16 * count;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::size_t record = 12 + 16 * i;
+      const std::string tag = font.substr(record, 4);
+      SCOPED_TRACE(tag);
+      EXPECT_LT(previous, tag);
+      previous = tag;
+      const std::uint32_t offset = big_endian(font, record + 8, 4), length = big_endian(font, record + 12, 4);
+      EXPECT_EQ(offset % 4, 0u);
+      EXPECT_GE(offset, end_of_last);
+      ASSERT_LE(offset + length, font.size());
+      end_of_last = offset + length;
+      std::string table = font.substr(offset, length);
+      if (tag == "head") table.replace(8, 4, 4, '\0');
+      EXPECT_EQ(big_endian(font, record + 4, 4), sfnt_sum(table));
+    }
+    EXPECT_EQ(sfnt_sum(font), 0xB1B0AFBAu);
+  }
+}
+
+// What the font says of itself, as fontTools reads it: every table reads; a
+// monospaced PANOSE; the code page used in ulCodePageRange; ulUnicodeRange
+// as fontTools computes it from the character map; the dates from
+// SOURCE_DATE_EPOCH; a PostScript name of printable ASCII without the
+// characters PostScript reserves.
+TEST(FontFormats, AnOpenTypeFontSaysWhatItHoldsAsFontToolsReadsIt) {
+  if (!on_path("/usr/bin/python3") || std::system("/usr/bin/python3 -c 'import fontTools' 2>/dev/null") != 0) {
+    ADD_FAILURE() << "fontTools (python3-fonttools) is not installed; scripts/deps.sh installs it";
+    return;
+  }
+  TempDir dir;
+  test::write_file(dir / "dos (1).bin", random_bytes(4096, 43));
+  test::write_file(dir / "check.py", R"(
+import sys
+from fontTools.ttLib import TTFont
+font = TTFont(sys.argv[1])
+for tag in font.keys():
+    font[tag]
+os2 = font['OS/2']
+ranges = (os2.ulUnicodeRange1, os2.ulUnicodeRange2, os2.ulUnicodeRange3, os2.ulUnicodeRange4)
+os2.recalcUnicodeRanges(font)
+computed = (os2.ulUnicodeRange1, os2.ulUnicodeRange2, os2.ulUnicodeRange3, os2.ulUnicodeRange4)
+pages = [bit for bit in range(64) if ((os2.ulCodePageRange2 << 32 | os2.ulCodePageRange1) >> bit) & 1]
+print(os2.panose.bProportion, font['post'].isFixedPitch, pages, ranges == computed and ranges != (0, 0, 0, 0),
+      font['head'].created, font['head'].modified, font['name'].getDebugName(6))
+)");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string said;
+  } cases[] = {
+      {{"dos (1).bin"}, "9 1 [63] True 2082844801 2082844801 dos_1-Regular"},
+      {{"-c", "850", "dos (1).bin"}, "9 1 [62] True 2082844801 2082844801 dos_1-Regular"},
+      {{"-c", "852", "dos (1).bin"}, "9 1 [58] True 2082844801 2082844801 dos_1-Regular"},
+      {{"-c", "860", "dos (1).bin"}, "9 1 [55] True 2082844801 2082844801 dos_1-Regular"},
+      {{"-c", "863", "dos (1).bin"}, "9 1 [52] True 2082844801 2082844801 dos_1-Regular"},
+      {{"-c", "865", "dos (1).bin"}, "9 1 [50] True 2082844801 2082844801 dos_1-Regular"},
+      {{"-c", "866", "dos (1).bin"}, "9 1 [49] True 2082844801 2082844801 dos_1-Regular"},
+      {{"-c", "none", "dos (1).bin"}, "9 1 [31] True 2082844801 2082844801 dos_1-Regular"},
+      {{"-n", "dos/100%[x]", "dos (1).bin"}, "9 1 [63] True 2082844801 2082844801 dos100x-Regular"},
+      {{"-n", std::string(80, 'L'), "dos (1).bin"},
+       "9 1 [63] True 2082844801 2082844801 " + std::string(55, 'L') + "-Regular"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    Launch launch;
+    launch.arguments = {"SOURCE_DATE_EPOCH=1", FONTTOOTB_PATH};
+    launch.arguments.insert(launch.arguments.end(), c.arguments.begin(), c.arguments.end());
+    test::write_file(dir / "f.otb", test::run_tool("/usr/bin/env", dir.path(), launch).output);
+    ASSERT_EQ(std::system(("/usr/bin/python3 " + dir / "check.py" + " " + dir / "f.otb" + " > " + dir / "said.txt")
+                              .c_str()),
+              0);
+    EXPECT_EQ(test::read_file(dir / "said.txt"), c.said + "\n");
+  }
+}
+
 TEST(FontFormats, AnOpenTypeBitmapFontIsListedAndDrawnPixelForPixel) {
   for (const char* reader : {"fc-query", "pango-view", "pngtopnm", "ppmtopgm", "pamthreshold", "pamtopnm"}) {
     if (!on_path(reader)) GTEST_SKIP() << reader << " is not installed (fontconfig, pango1.0-tools, netpbm)";

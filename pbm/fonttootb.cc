@@ -4,174 +4,20 @@
 // applications can use the font. Each glyph stands under the Unicode
 // character of its code page, or with -c none under U+F000 + its position,
 // the private range of symbol fonts.
-#include <algorithm>
-#include <array>
-#include <cstdint>
-#include <cstdlib>
 #include <string>
-#include <vector>
 
-#include "pbm/code_pages.h"
-#include "pbm/font_metrics.h"
+#include "fontgrab/glyph_table.h"
 #include "pbm/font_name.h"
-#include "pbm/glyph_sheet.h"
+#include "pbm/glyph_table_sfnt.h"
 #include "pbm/pbm_tool.h"
-#include "pbm/sfnt.h"
 
 namespace {
-
-constexpr int ASCENT = pbm::FONT_ASCENT;
-constexpr int DESCENT = pbm::FONT_DESCENT;
-constexpr int HEIGHT = static_cast<int>(pbm::GLYPH_HEIGHT);
-constexpr int WIDTH = static_cast<int>(pbm::GLYPH_WIDTH);
-// Font units per pixel at the strike's size: 1024 units to the em of 16
-// pixels, so that an advance of 8 pixels is exactly 512 units and a reader
-// that scales the metrics to 16 pixels finds whole pixels.
-constexpr int UNITS_PER_EM = 1024;
-constexpr int UNITS_PER_PIXEL = UNITS_PER_EM / HEIGHT;
-constexpr int ADVANCE = WIDTH * UNITS_PER_PIXEL;
-constexpr std::uint16_t GLYPHS = pbm::GLYPH_COUNT + 1;  // glyph 0 is .notdef, glyph n + 1 position n
-constexpr char32_t SYMBOL_BASE = 0xF000;
-// OS/2's ulCodePageRange bit of a symbol font.
-constexpr unsigned SYMBOL_CODE_PAGE_BIT = 31;
-
-constexpr std::int16_t units(int pixels) { return static_cast<std::int16_t>(pixels * UNITS_PER_PIXEL); }
-
-// The character of each position: its code page's, or with -c none U+F000 +
-// the position.
-std::array<char32_t, pbm::GLYPH_COUNT> characters_of(const pbm::Input& input) {
-  std::array<char32_t, pbm::GLYPH_COUNT> characters{};
-  for (std::size_t n = 0; n < pbm::GLYPH_COUNT; ++n) {
-    characters[n] = input.code_page != nullptr ? (*input.code_page->characters)[n] : SYMBOL_BASE + n;
-  }
-  return characters;
-}
-
-// The fonts' dates: SOURCE_DATE_EPOCH where the caller sets it, as Debian's
-// reproducible builds do, or else the tool's own build time; never before
-// 1970, let alone the format's epoch of 1904.
-std::int64_t font_date() {
-  std::int64_t seconds = BUILD_TIME;
-  if (const char* given = std::getenv("SOURCE_DATE_EPOCH"); given != nullptr && *given != '\0') {
-    char* end = nullptr;
-    const long long value = std::strtoll(given, &end, 10);
-    if (*end == '\0' && value >= 0) seconds = value;
-  }
-  return seconds + sfnt::SECONDS_1904_TO_1970;
-}
-
-// The PostScript name (name ID 6): at most 63 characters of printable ASCII
-// without the ten that PostScript reserves.
-std::string postscript_name(const std::string& family) {
-  std::string name;
-  for (const char c : family) {
-    if (c > ' ' && c < 127 && std::string_view("[](){}<>/%").find(c) == std::string_view::npos) name += c;
-  }
-  if (name.empty()) name = "font";
-  constexpr std::string_view STYLE = "-Regular";
-  return name.substr(0, 63 - STYLE.size()) + std::string(STYLE);
-}
 
 pbm::Output describe(const pbm::Input& input) {
   std::string error;
   const std::string family = pbm::font_name(input, error);
   if (!error.empty()) return {.error = error};
-  const auto characters = characters_of(input);
-  const bool symbol = input.code_page == nullptr;
-  std::vector<char32_t> mapped;
-  sfnt::Cmap cmap;
-  cmap.encodingID = symbol ? 0 : 1;  // Windows' symbol encoding for -c none, else Unicode BMP
-  for (std::size_t n = 0; n < characters.size(); ++n) {
-    if (characters[n] == pbm::NO_CHARACTER) continue;
-    mapped.push_back(characters[n]);
-    cmap.map.emplace_back(static_cast<std::uint16_t>(characters[n]), static_cast<std::uint16_t>(n + 1));
-  }
-  const auto [first, last] = std::minmax_element(mapped.begin(), mapped.end());
-
-  // The strike: every glyph 8 x 16 with the same metrics, its rows
-  // bit-aligned, which for 8 pixels is one byte a row from the top, the
-  // leftmost pixel the most significant bit: the glyph table's own bytes.
-  sfnt::BitmapStrike strike;
-  for (sfnt::SbitLineMetrics* line : {&strike.hori, &strike.vert}) {
-    line->ascender = ASCENT;
-    line->descender = -DESCENT;
-    line->widthMax = WIDTH;
-    line->maxBeforeBL = ASCENT;
-    line->minAfterBL = -DESCENT;
-  }
-  strike.hori.caretSlopeNumerator = 1;
-  strike.vert.caretSlopeDenominator = 1;
-  strike.startGlyphIndex = 1;
-  strike.endGlyphIndex = GLYPHS - 1;
-  strike.ppemX = strike.ppemY = HEIGHT;
-  strike.imageSize = HEIGHT;
-  strike.bigMetrics = {.height = HEIGHT, .width = WIDTH, .horiBearingY = ASCENT, .horiAdvance = WIDTH,
-                       .vertAdvance = HEIGHT};
-  strike.imageData.assign(input.bytes.begin(), input.bytes.end());
-
-  sfnt::Head head;
-  head.flags = 0x000B;  // baseline and left side bearing at 0, sizes in whole pixels
-  head.unitsPerEm = UNITS_PER_EM;
-  head.created = head.modified = font_date();
-  head.yMin = units(-DESCENT);
-  head.xMax = ADVANCE;
-  head.yMax = units(ASCENT);
-  head.lowestRecPPEM = HEIGHT;
-
-  sfnt::Hhea hhea;
-  hhea.ascender = units(ASCENT);
-  hhea.descender = units(-DESCENT);
-  hhea.advanceWidthMax = ADVANCE;
-  hhea.xMaxExtent = ADVANCE;
-  hhea.numberOfHMetrics = 1;
-
-  sfnt::Os2 os2;
-  os2.xAvgCharWidth = ADVANCE;
-  os2.ySubscriptXSize = os2.ySuperscriptXSize = ADVANCE;
-  os2.ySubscriptYSize = os2.ySuperscriptYSize = UNITS_PER_EM / 2;
-  os2.ySubscriptYOffset = units(2);
-  os2.ySuperscriptYOffset = units(6);
-  os2.yStrikeoutSize = units(1);
-  os2.yStrikeoutPosition = units(5);
-  os2.panose[0] = sfnt::PANOSE_LATIN_TEXT;
-  os2.panose[sfnt::PANOSE_PROPORTION] = sfnt::PANOSE_MONOSPACED;
-  os2.ulUnicodeRange = sfnt::unicode_ranges(mapped);
-  os2.achVendID = {'m', 'i', 's', 'c'};
-  os2.fsSelection = 0x0040;  // regular
-  os2.usFirstCharIndex = static_cast<std::uint16_t>(*first);
-  os2.usLastCharIndex = static_cast<std::uint16_t>(*last);
-  os2.sTypoAscender = units(ASCENT);
-  os2.sTypoDescender = units(-DESCENT);
-  os2.usWinAscent = static_cast<std::uint16_t>(units(ASCENT));
-  os2.usWinDescent = static_cast<std::uint16_t>(units(DESCENT));
-  const unsigned page_bit = symbol ? SYMBOL_CODE_PAGE_BIT : input.code_page->sfnt_code_page_bit;
-  os2.ulCodePageRange[page_bit / 32] |= 1u << (page_bit % 32);
-  os2.sxHeight = units(7);
-  os2.sCapHeight = units(10);
-
-  sfnt::Post post;
-  post.underlinePosition = units(-DESCENT);
-  post.underlineThickness = units(1);
-  post.isFixedPitch = 1;
-
-  const sfnt::Hmtx hmtx{.advanceWidth = ADVANCE, .lsb = 0, .numGlyphs = GLYPHS};
-  const sfnt::Maxp maxp{.numGlyphs = GLYPHS};
-  const sfnt::Name name{.records = {{1, family},
-                                    {2, "Regular"},
-                                    {3, family + " Regular"},
-                                    {4, family + " Regular"},
-                                    {5, "Version 1.0"},
-                                    {6, postscript_name(family)}}};
-  return {.bytes = sfnt::font({{"EBDT", strike.ebdt()},
-                               {"EBLC", strike.eblc()},
-                               {"OS/2", os2.serialize()},
-                               {"cmap", cmap.serialize()},
-                               {"head", head.serialize()},
-                               {"hhea", hhea.serialize()},
-                               {"hmtx", hmtx.serialize()},
-                               {"maxp", maxp.serialize()},
-                               {"name", name.serialize()},
-                               {"post", post.serialize()}})};
+  return {.bytes = pbm::glyph_table_sfnt(input, family, false)};
 }
 
 constexpr pbm::PictureTool FONTTOOTB{

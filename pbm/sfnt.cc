@@ -133,11 +133,38 @@ std::string Post::serialize() const {
 
 std::string Hmtx::serialize() const {
   // One long metric; the other glyphs take its advance and list only their
-  // bearing.
+  // bearings.
   Bytes b;
-  b.u16(advanceWidth).i16(lsb);
-  for (std::uint16_t glyph = 1; glyph < numGlyphs; ++glyph) b.i16(lsb);
+  b.u16(advanceWidth);
+  for (const std::int16_t lsb : lsbs) b.i16(lsb);
   return b.take();
+}
+
+std::string SimpleGlyph::serialize() const {
+  constexpr std::uint8_t ON_CURVE_POINT = 0x01;
+  Bytes b;
+  b.i16(static_cast<std::int16_t>(contours.size())).i16(xMin).i16(yMin).i16(xMax).i16(yMax);
+  std::size_t points = 0;
+  for (const auto& contour : contours) {
+    points += contour.size();
+    b.u16(static_cast<std::uint16_t>(points - 1));  // endPtsOfContours
+  }
+  b.u16(0);  // instructionLength
+  for (std::size_t i = 0; i < points; ++i) b.u8(ON_CURVE_POINT);
+  // Coordinates as 16-bit steps from the point before, x then y.
+  for (const int axis : {0, 1}) {
+    std::int16_t last = 0;
+    for (const auto& contour : contours) {
+      for (const auto& [x, y] : contour) {
+        const std::int16_t value = axis == 0 ? x : y;
+        b.i16(static_cast<std::int16_t>(value - last));
+        last = value;
+      }
+    }
+  }
+  std::string bytes = b.take();
+  bytes.append((4 - bytes.size() % 4) % 4, '\0');
+  return bytes;
 }
 
 std::string Name::serialize() const {

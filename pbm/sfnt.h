@@ -119,11 +119,19 @@ struct Post {
   std::string serialize() const;
 };
 
-// Every glyph's advance and left side bearing, the same for all.
+// One advance for every glyph (a monospaced font), and each glyph's left side
+// bearing.
 struct Hmtx {
   std::uint16_t advanceWidth = 0;
-  std::int16_t lsb = 0;
-  std::uint16_t numGlyphs = 0;
+  std::vector<std::int16_t> lsbs;  // one for each glyph
+  std::string serialize() const;
+};
+
+// A TrueType glyph of straight contours: every point on the curve, no
+// instructions. Padded to 4 bytes, as the glyf table keeps its glyphs.
+struct SimpleGlyph {
+  std::int16_t xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+  std::vector<std::vector<std::pair<std::int16_t, std::int16_t>>> contours;  // points x, y
   std::string serialize() const;
 };
 

@@ -35,6 +35,7 @@ declare -A why=(
   [netpbm]="turns that drawing into a PBM picture in the tests"
   [fontforge-nox]="opens the BDF font in the tests and makes an OpenType bitmap font of it"
   [python3-fonttools]="reads every table of the OpenType fonts in the tests (fontTools)"
+  [opentype-sanitizer]="checks the TrueType font in the tests as browsers check web fonts (ots-sanitize)"
   [xvfb]="an X server in the tests that finds the font by its XLFD name"
   [x11-utils]="asks that server for the font in the tests (xlsfonts)"
   [g++-mingw-w64-x86-64-posix]="cross-compiles the Windows build"
@@ -50,7 +51,7 @@ build=(cmake g++ make gzip man-db)
 windows=(g++-mingw-w64-x86-64-posix wine wine64 googletest mandoc)
 dos=(clang lld lib32stdc++-GXX-dev libc6-dev-i386 dosbox)
 tests=(libgtest-dev libbenchmark-dev libclang-rt-CLANG-dev groff-base dpkg-dev lintian strace util-linux
-  kbd xfonts-utils pcf2bdf fontconfig bdf2psf pango1.0-tools netpbm fontforge-nox python3-fonttools xvfb x11-utils)
+  kbd xfonts-utils pcf2bdf fontconfig bdf2psf pango1.0-tools netpbm fontforge-nox python3-fonttools opentype-sanitizer xvfb x11-utils)
 packages=("${build[@]}")
 case ${1:-} in
   build) ;;

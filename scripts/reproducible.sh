@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/common.sh
-tools=(bitcrop fontgrab srftopbm fonttopbm pbmtosrf pbmtofont fonttopsf fonttobdf fonttootb)
+tools=(bitcrop fontgrab srftopbm fonttopbm pbmtosrf pbmtofont fonttopsf fonttobdf fonttootb fonttottf)
 # Both builds stamp the package with one time: the commit's (git may be run
 # by root in a user's checkout), or else now.
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then

@@ -67,4 +67,5 @@ cd "$work"
 "$root/usr/bin/fonttopsf" FONT.BIN | head -c 2 | od -An -tx1 | grep -q "36 04" || { echo "fonttopsf header"; exit 1; }
 "$root/usr/bin/fonttobdf" FONT.BIN | grep -q "^ENDFONT$" || { echo "fonttobdf output"; exit 1; }
 "$root/usr/bin/fonttootb" FONT.BIN | head -c 4 | od -An -tx1 | grep -q "00 01 00 00" || { echo "fonttootb header"; exit 1; }
+"$root/usr/bin/fonttottf" FONT.BIN | head -c 4 | od -An -tx1 | grep -q "00 01 00 00" || { echo "fonttottf header"; exit 1; }
 echo "$mode: working tools and pages"

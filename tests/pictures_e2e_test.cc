@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -675,12 +676,6 @@ std::string drawn_by_pango(const TempDir& dir, const std::string& family, const 
   return back.output;
 }
 
-// The OpenType bitmap font as desktop applications meet it: fontconfig lists
-// it as a 16-pixel monospaced bitmap font with the code page's characters,
-// and Pango (what GTK applications draw text with) draws every character of
-// the code page as its glyph, pixel for pixel, 8 pixels apart on rows of 16:
-// drawn 16 to a line, the picture is the glyph sheet itself, so pbmtofont
-// reads the glyph table back from it.
 std::uint32_t big_endian(const std::string& bytes, std::size_t at, std::size_t size) {
   std::uint32_t value = 0;
   for (std::size_t i = 0; i < size; ++i) value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
@@ -790,6 +785,12 @@ print(os2.panose.bProportion, font['post'].isFixedPitch, pages, ranges == comput
   }
 }
 
+// The OpenType bitmap font as desktop applications meet it: fontconfig lists
+// it as a 16-pixel monospaced bitmap font with the code page's characters,
+// and Pango (what GTK applications draw text with) draws every character of
+// the code page as its glyph, pixel for pixel, 8 pixels apart on rows of 16:
+// drawn 16 to a line, the picture is the glyph sheet itself, so pbmtofont
+// reads the glyph table back from it.
 TEST(FontFormats, AnOpenTypeBitmapFontIsListedAndDrawnPixelForPixel) {
   for (const char* reader : {"fc-query", "pango-view", "pngtopnm", "ppmtopgm", "pamthreshold", "pamtopnm"}) {
     if (!on_path(reader)) GTEST_SKIP() << reader << " is not installed (fontconfig, pango1.0-tools, netpbm)";
@@ -816,6 +817,94 @@ TEST(FontFormats, AnOpenTypeBitmapFontIsListedAndDrawnPixelForPixel) {
   ASSERT_EQ(back.size(), 4096u);
   for (std::size_t n = 0; n < 256; ++n) {
     EXPECT_EQ(back.substr(n * 16, 16), glyphs.substr(n * 16, 16)) << "position " << n;
+  }
+}
+
+// The TrueType font as a stock desktop meets it, with no configuration of
+// the test's own: installed in a user's font folder, fontconfig lists it as
+// a scalable monospaced font, and Pango draws it with antialiasing on at 16
+// and at 32 pixels with no grey pixel and every glyph as its pixels.
+TEST(FontFormats, ATrueTypeFontIsListedByTheStockFontconfigAndDrawnSharpAt16And32Pixels) {
+  for (const char* reader : {"fc-list", "pango-view", "pngtopnm", "ppmtopgm"}) {
+    if (!on_path(reader)) GTEST_SKIP() << reader << " is not installed (fontconfig, pango1.0-tools, netpbm)";
+  }
+  TempDir dir;
+  std::string glyphs = random_bytes(4096, 47);
+  glyphs.replace(0, 16, glyphs.substr(16, 16));  // U+0000 is drawn as glyph 1
+  test::write_file(dir / "g.bin", glyphs);
+  const std::string fonts = dir / "home/.local/share/fonts";
+  ASSERT_EQ(std::system(("mkdir -p " + fonts).c_str()), 0);
+  test::write_file(fonts + "/dosfont.ttf", run(FONTTOTTF_PATH, dir, {"-n", "dosfont", "g.bin"}).output);
+  const std::string user = "env -u FONTCONFIG_FILE -u FONTCONFIG_PATH -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME=" +
+                           dir / "home" + " XDG_CACHE_HOME=" + dir / "home/.cache ";
+  ASSERT_EQ(std::system((user + "fc-list --format='%{family}|%{outline}|%{scalable}|%{spacing}\\n' > " +
+                         dir / "listed.txt")
+                            .c_str()),
+            0);
+  EXPECT_NE(("\n" + test::read_file(dir / "listed.txt")).find("\ndosfont|True|True|100\n"), std::string::npos)
+      << test::read_file(dir / "listed.txt");
+
+  test::write_file(dir / "text.txt", read_file_of_psf_table(dir));
+  for (const int size : {16, 32}) {
+    SCOPED_TRACE(std::to_string(size) + " pixels");
+    const int scale = size / 16;
+    const std::string draw = user + "pango-view --font='dosfont " + std::to_string(size) +
+                             "px' --antialias=gray --margin=0 --dpi=72 --background=white --foreground=black -q -o " +
+                             dir / "out.png" + " " + dir / "text.txt";
+    ASSERT_EQ(std::system(draw.c_str()), 0);
+    ASSERT_EQ(std::system(("pngtopnm " + dir / "out.png" + " | ppmtopgm > " + dir / "out.pgm").c_str()), 0);
+    // P5, width, height, 255, then a byte a pixel.
+    std::istringstream picture(test::read_file(dir / "out.pgm"));
+    std::string magic;
+    int width = 0, height = 0, most = 0;
+    picture >> magic >> width >> height >> most;
+    picture.get();
+    std::string pixels((std::istreambuf_iterator<char>(picture)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(magic, "P5");
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(width) * height);
+    ASSERT_GE(width, 128 * scale);
+    ASSERT_GE(height, 256 * scale);
+    std::size_t grey = 0;
+    for (const char p : pixels) grey += p != '\0' && p != '\xff';
+    EXPECT_EQ(grey, 0u) << "grey pixels";
+    // Each font pixel a square of scale x scale screen pixels: the sheet.
+    std::string sheet = "P4\n128 256\n";
+    for (int y = 0; y < 256; ++y) {
+      for (int byte = 0; byte < 16; ++byte) {
+        unsigned bits = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+          const int x = byte * 8 + bit;
+          if (pixels[static_cast<std::size_t>(y * scale) * width + x * scale] == '\0') bits |= 0x80u >> bit;
+        }
+        sheet += static_cast<char>(bits);
+      }
+    }
+    const test::Outcome back = run(PBMTOFONT_PATH, dir, {}, sheet);
+    ASSERT_EQ(back.status, 0) << back.errors;
+    for (std::size_t n = 0; n < 256; ++n) {
+      EXPECT_EQ(back.output.substr(n * 16, 16), glyphs.substr(n * 16, 16)) << "position " << n;
+    }
+  }
+}
+
+// Readers that check a font before they take it: fontTools reads every
+// table, and the OpenType Sanitizer that browsers run on web fonts passes it.
+TEST(FontFormats, ATrueTypeFontPassesTheSanitizerAndFontTools) {
+  if (!on_path("ots-sanitize")) {
+    ADD_FAILURE() << "ots-sanitize (opentype-sanitizer) is not installed; scripts/deps.sh installs it";
+    return;
+  }
+  TempDir dir;
+  test::write_file(dir / "g.bin", random_bytes(4096, 53));
+  for (const char* page : {"437", "none"}) {
+    SCOPED_TRACE(page);
+    test::write_file(dir / "f.ttf", run(FONTTOTTF_PATH, dir, {"-c", page, "g.bin"}).output);
+    EXPECT_EQ(std::system(("ots-sanitize " + dir / "f.ttf" + " " + dir / "clean.ttf" + " > /dev/null").c_str()), 0);
+    EXPECT_EQ(std::system(("/usr/bin/python3 -c \"from fontTools.ttLib import TTFont; f = TTFont('" + dir / "f.ttf" +
+                           "'); [f[t] for t in f.keys()]; assert f['post'].isFixedPitch == 1; "
+                           "assert len(f.getGlyphOrder()) == 257\"")
+                              .c_str()),
+              0);
   }
 }
 

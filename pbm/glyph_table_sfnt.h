@@ -1,0 +1,14 @@
+// The sfnt font of a glyph table, as fonttootb and fonttottf write it.
+#pragma once
+
+#include <string>
+
+#include "pbm/pbm_tool.h"
+
+namespace pbm {
+
+// The OpenType font of input under family: the 16-pixel bitmap strike and,
+// with outlines, TrueType outlines that are its pixels.
+std::string glyph_table_sfnt(const Input& input, const std::string& family, bool outlines);
+
+}  // namespace pbm

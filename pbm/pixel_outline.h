@@ -1,0 +1,26 @@
+// A glyph's pixels as outlines: the squares of its set pixels merged into
+// closed contours along the pixel grid, so that any renderer fills exactly
+// those squares. In y-up font coordinates, outer contours run clockwise and
+// holes counter-clockwise (the filled side always on the right), as TrueType
+// fills them; two pixels that touch only at a corner stay two contours.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace pbm {
+
+struct Point {
+  int x, y;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
+using Contour = std::vector<Point>;  // its corners in order, closed implicitly
+
+// The contours of an 8-pixel-wide glyph whose rows are bytes from the top,
+// the leftmost pixel the most significant bit; a pixel is pixel_width x
+// pixel_height units, and the glyph's top edge stands at y = top.
+std::vector<Contour> pixel_outline(std::string_view rows, int pixel_width, int pixel_height, int top);
+
+}  // namespace pbm

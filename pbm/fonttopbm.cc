@@ -1,11 +1,12 @@
 // fonttopbm: the 256 glyphs of a FONT.BIN glyph table as one PBM sheet of
 // 16 x 16 glyphs.
+#include "filter/filter_tool.h"
+#include "pbm/bitmap.h"
 #include "pbm/glyph_sheet.h"
-#include "pbm/pbm_tool.h"
 
 namespace {
 
-pbm::Output draw(const pbm::Input& input) {
+filter::Output draw(const filter::Input& input) {
   pbm::Bitmap sheet(pbm::SHEET_WIDTH, pbm::SHEET_HEIGHT);
   for (std::size_t n = 0; n < pbm::GLYPH_COUNT; ++n) {
     for (std::size_t row = 0; row < pbm::GLYPH_HEIGHT; ++row) {
@@ -18,7 +19,7 @@ pbm::Output draw(const pbm::Input& input) {
   return {.bytes = pbm::encode_pbm(sheet)};
 }
 
-constexpr pbm::PictureTool FONTTOPBM{
+constexpr filter::FilterTool FONTTOPBM{
     .name = "fonttopbm",
     .usage = "Usage: fonttopbm [FILE]\n"
              "Write the 256 glyphs of the glyph table FILE (4096 bytes, as fontgrab\n"
@@ -29,4 +30,4 @@ constexpr pbm::PictureTool FONTTOPBM{
 
 }  // namespace
 
-int main(int argc, char** argv) { return pbm::run(FONTTOPBM, argc, argv, draw); }
+int main(int argc, char** argv) { return filter::run(FONTTOPBM, argc, argv, draw); }

@@ -2,18 +2,20 @@
 // into a 4096-byte glyph table.
 #include <string>
 
+#include "filter/filter_tool.h"
 #include "pbm/glyph_sheet.h"
-#include "pbm/pbm_tool.h"
+#include "pbm/picture_input.h"
 
 namespace {
 
-pbm::Output gather(const pbm::Input& input) {
+filter::Output gather(const filter::Input& input) {
+  const pbm::Bitmap picture = pbm::picture_of(input, pbm::SHEET_WIDTH, pbm::SHEET_HEIGHT);
   std::string glyphs(fontgrab::GLYPH_TABLE_BYTES, '\0');
   for (std::size_t n = 0; n < pbm::GLYPH_COUNT; ++n) {
     for (std::size_t row = 0; row < pbm::GLYPH_HEIGHT; ++row) {
       unsigned bits = 0;
       for (std::size_t bit = 0; bit < pbm::GLYPH_WIDTH; ++bit) {
-        if (input.picture.get(pbm::sheet_x(n, bit), pbm::sheet_y(n, row))) bits |= 0x80u >> bit;
+        if (picture.get(pbm::sheet_x(n, bit), pbm::sheet_y(n, row))) bits |= 0x80u >> bit;
       }
       glyphs[fontgrab::glyph_row_index(n, row)] = static_cast<char>(bits);
     }
@@ -21,15 +23,14 @@ pbm::Output gather(const pbm::Input& input) {
   return {.bytes = std::move(glyphs)};
 }
 
-constexpr pbm::PictureTool PBMTOFONT{
+constexpr filter::FilterTool PBMTOFONT{
     .name = "pbmtofont",
     .usage = "Usage: pbmtofont [FILE]\n"
              "Write the 128x256 PBM sheet FILE of 16 x 16 glyphs (as fonttopbm draws it)\n"
              "as a 4096-byte glyph table on standard output, as fontgrab writes FONT.BIN.\n"
              "With no FILE, or when FILE is -, read standard input.\n",
-    .picture_width = pbm::SHEET_WIDTH,
-    .picture_height = pbm::SHEET_HEIGHT};
+    .read = pbm::read_picture<pbm::SHEET_WIDTH, pbm::SHEET_HEIGHT>};
 
 }  // namespace
 
-int main(int argc, char** argv) { return pbm::run(PBMTOFONT, argc, argv, gather); }
+int main(int argc, char** argv) { return filter::run(PBMTOFONT, argc, argv, gather); }

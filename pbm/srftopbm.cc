@@ -1,11 +1,12 @@
 // srftopbm: the 160 x 85 window of an SRF bitmap as a PBM picture, top row
 // first, a set bit black.
 #include "bitcrop/srf_layout.h"
-#include "pbm/pbm_tool.h"
+#include "filter/filter_tool.h"
+#include "pbm/bitmap.h"
 
 namespace {
 
-pbm::Output draw(const pbm::Input& input) {
+filter::Output draw(const filter::Input& input) {
   pbm::Bitmap picture(bitcrop::WINDOW_COLUMNS, bitcrop::WINDOW_ROWS);
   for (std::size_t y = 0; y < bitcrop::WINDOW_ROWS; ++y) {
     for (std::size_t x = 0; x < bitcrop::WINDOW_COLUMNS; ++x) {
@@ -15,7 +16,7 @@ pbm::Output draw(const pbm::Input& input) {
   return {.bytes = pbm::encode_pbm(picture)};
 }
 
-constexpr pbm::PictureTool SRFTOPBM{
+constexpr filter::FilterTool SRFTOPBM{
     .name = "srftopbm",
     .usage = "Usage: srftopbm [FILE]\n"
              "Write the 160x85 window of the SRF bitmap FILE (1700 bytes, as bitcrop\n"
@@ -26,4 +27,4 @@ constexpr pbm::PictureTool SRFTOPBM{
 
 }  // namespace
 
-int main(int argc, char** argv) { return pbm::run(SRFTOPBM, argc, argv, draw); }
+int main(int argc, char** argv) { return filter::run(SRFTOPBM, argc, argv, draw); }

@@ -1,4 +1,4 @@
-#include "pbm/pixel_outline.h"
+#include "fonts/pixel_outline.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 
 namespace {
 
-using pbm::Contour;
-using pbm::Point;
+using fonts::Contour;
+using fonts::Point;
 
 // Twice the signed area: negative for a contour that runs clockwise with y up.
 long twice_area(const Contour& contour) {
@@ -35,7 +35,7 @@ int winding(const std::vector<Contour>& contours, double x, double y) {
   return count;
 }
 
-std::vector<Contour> outline(std::string rows) { return pbm::pixel_outline(rows, 64, 64, 64 * static_cast<int>(rows.size())); }
+std::vector<Contour> outline(std::string rows) { return fonts::pixel_outline(rows, 64, 64, 64 * static_cast<int>(rows.size())); }
 
 TEST(PixelOutline, SquaresMergeIntoClockwiseContoursWithHolesTheOtherWay) {
   const struct {

@@ -3,8 +3,9 @@
 // which Linux's setfont loads.
 #include <string>
 
-#include "pbm/glyph_sheet.h"
-#include "pbm/pbm_tool.h"
+#include "filter/filter_tool.h"
+#include "fontgrab/glyph_table.h"
+#include "fonts/font_options.h"
 
 namespace {
 
@@ -20,25 +21,26 @@ void put_16(std::string& out, char32_t value) {
   out += static_cast<char>(value >> 8 & 0xFF);
 }
 
-pbm::Output wrap(const pbm::Input& input) {
+filter::Output wrap(const filter::Input& input) {
+  const fonts::CodePage* page = fonts::code_page_of(input);
   std::string font(PSF1_MAGIC, sizeof PSF1_MAGIC);
-  font += input.code_page != nullptr ? PSF1_HAS_TABLE : '\0';
-  font += static_cast<char>(pbm::GLYPH_HEIGHT);
+  font += page != nullptr ? PSF1_HAS_TABLE : '\0';
+  font += static_cast<char>(fontgrab::GLYPH_HEIGHT);
   // A glyph row is one byte, the leftmost pixel in the most significant bit,
   // in both formats.
   font.append(input.bytes.begin(), input.bytes.end());
   // Each glyph's character: every code page character is in the 16 bits
   // that PSF version 1 holds.
-  if (input.code_page != nullptr) {
-    for (const char32_t character : *input.code_page->characters) {
-      if (character != pbm::NO_CHARACTER) put_16(font, character);
+  if (page != nullptr) {
+    for (const char32_t character : *page->characters) {
+      if (character != fonts::NO_CHARACTER) put_16(font, character);
       put_16(font, PSF1_SEPARATOR);
     }
   }
   return {.bytes = std::move(font)};
 }
 
-constexpr pbm::PictureTool FONTTOPSF{
+constexpr filter::FilterTool FONTTOPSF{
     .name = "fonttopsf",
     .usage = "Usage: fonttopsf [-c CP | --codepage=CP] [FILE]\n"
              "Write the glyph table FILE (4096 bytes, as fontgrab writes FONT.BIN) as a\n"
@@ -48,8 +50,8 @@ constexpr pbm::PictureTool FONTTOPSF{
              "With no FILE, or when FILE is -, read standard input.\n",
     .what = "a glyph table",
     .input_size = fontgrab::GLYPH_TABLE_BYTES,
-    .takes_code_page = true};
+    .options = fonts::CODE_PAGE_ONLY};
 
 }  // namespace
 
-int main(int argc, char** argv) { return pbm::run(FONTTOPSF, argc, argv, wrap); }
+int main(int argc, char** argv) { return filter::run(FONTTOPSF, argc, argv, wrap); }

@@ -3,12 +3,12 @@
 
 #include <string>
 
-#include "pbm/pbm_tool.h"
+#include "filter/filter_tool.h"
 
-namespace pbm {
+namespace fonts {
 
 // The OpenType font of input under family: the 16-pixel bitmap strike and,
 // with outlines, TrueType outlines that are its pixels.
-std::string glyph_table_sfnt(const Input& input, const std::string& family, bool outlines);
+std::string glyph_table_sfnt(const filter::Input& input, const std::string& family, bool outlines);
 
-}  // namespace pbm
+}  // namespace fonts

@@ -3,9 +3,9 @@
 // positions 0x01 to 0x1F and 0x7F hold the pictures that DOS displayed
 // there (a blank, ☺ ☻ ♥ ♦ ... ⌂), 0x20 to 0x7E are ASCII in every one of
 // them, and 0x80 to 0xFF are each code page's own characters.
-#include "pbm/code_pages.h"
+#include "fonts/code_pages.h"
 
-namespace pbm {
+namespace fonts {
 namespace {
 
 constexpr std::array<char32_t, 32> PICTURES = {{
@@ -181,4 +181,4 @@ const CodePage* find_code_page(std::string_view name) {
   return nullptr;
 }
 
-}  // namespace pbm
+}  // namespace fonts

@@ -5,21 +5,21 @@
 // glyph as the pixels it is made of at any size.
 #include <string>
 
+#include "filter/filter_tool.h"
 #include "fontgrab/glyph_table.h"
-#include "pbm/font_name.h"
-#include "pbm/glyph_table_sfnt.h"
-#include "pbm/pbm_tool.h"
+#include "fonts/font_options.h"
+#include "fonts/glyph_table_sfnt.h"
 
 namespace {
 
-pbm::Output describe(const pbm::Input& input) {
+filter::Output describe(const filter::Input& input) {
   std::string error;
-  const std::string family = pbm::font_name(input, error);
+  const std::string family = fonts::font_name(input, error);
   if (!error.empty()) return {.error = error};
-  return {.bytes = pbm::glyph_table_sfnt(input, family, true)};
+  return {.bytes = fonts::glyph_table_sfnt(input, family, true)};
 }
 
-constexpr pbm::PictureTool FONTTOTTF{
+constexpr filter::FilterTool FONTTOTTF{
     .name = "fonttottf",
     .usage = "Usage: fonttottf [-c CP | --codepage=CP] [-n NAME | --name=NAME] [FILE]\n"
              "Write the glyph table FILE (4096 bytes, as fontgrab writes FONT.BIN) as a\n"
@@ -34,9 +34,8 @@ constexpr pbm::PictureTool FONTTOTTF{
              "(the font is then named font).\n",
     .what = "a glyph table",
     .input_size = fontgrab::GLYPH_TABLE_BYTES,
-    .takes_name = true,
-    .takes_code_page = true};
+    .options = fonts::CODE_PAGE_AND_NAME};
 
 }  // namespace
 
-int main(int argc, char** argv) { return pbm::run(FONTTOTTF, argc, argv, describe); }
+int main(int argc, char** argv) { return filter::run(FONTTOTTF, argc, argv, describe); }

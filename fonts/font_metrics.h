@@ -2,11 +2,11 @@
 // and the 4 of the descenders below, in every format they write.
 #pragma once
 
-#include "pbm/glyph_sheet.h"
+#include "fontgrab/glyph_table.h"
 
-namespace pbm {
+namespace fonts {
 
 inline constexpr int FONT_ASCENT = 12;
-inline constexpr int FONT_DESCENT = static_cast<int>(GLYPH_HEIGHT) - FONT_ASCENT;
+inline constexpr int FONT_DESCENT = static_cast<int>(fontgrab::GLYPH_HEIGHT) - FONT_ASCENT;
 
-}  // namespace pbm
+}  // namespace fonts

@@ -1,4 +1,4 @@
-#include "pbm/pbm_tool.h"
+#include "filter/filter_tool.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ TEST(Shown, ControlsAndBytesThatAreNotUtf8AreEscapedTheRestStands) {
       {"\xe2\x96", "\\xe2\\x96"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(pbm::shown(c.bytes), c.shown) << c.shown;
+    EXPECT_EQ(filter::shown(c.bytes), c.shown) << c.shown;
   }
 }
 

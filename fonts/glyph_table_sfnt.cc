@@ -3,7 +3,7 @@
 // character of its code page (or with -c none under U+F000 + its position,
 // the private range of symbol fonts), and for TrueType also as outlines that
 // are the pixels.
-#include "pbm/glyph_table_sfnt.h"
+#include "fonts/glyph_table_sfnt.h"
 
 #include <algorithm>
 #include <array>
@@ -13,14 +13,19 @@
 #include <string>
 #include <vector>
 
-#include "pbm/code_pages.h"
-#include "pbm/font_metrics.h"
-#include "pbm/glyph_sheet.h"
-#include "pbm/pixel_outline.h"
-#include "pbm/sfnt.h"
+#include "fontgrab/glyph_table.h"
+#include "fonts/code_pages.h"
+#include "fonts/font_metrics.h"
+#include "fonts/font_options.h"
+#include "fonts/pixel_outline.h"
+#include "fonts/sfnt.h"
 
-namespace pbm {
+namespace fonts {
 namespace {
+
+using fontgrab::GLYPH_COUNT;
+using fontgrab::GLYPH_HEIGHT;
+using fontgrab::GLYPH_WIDTH;
 
 constexpr int ASCENT = FONT_ASCENT;
 constexpr int DESCENT = FONT_DESCENT;
@@ -41,10 +46,10 @@ constexpr std::int16_t units(int pixels) { return static_cast<std::int16_t>(pixe
 
 // The character of each position: its code page's, or with -c none U+F000 +
 // the position.
-std::array<char32_t, GLYPH_COUNT> characters_of(const Input& input) {
+std::array<char32_t, GLYPH_COUNT> characters_of(const CodePage* page) {
   std::array<char32_t, GLYPH_COUNT> characters{};
   for (std::size_t n = 0; n < GLYPH_COUNT; ++n) {
-    characters[n] = input.code_page != nullptr ? (*input.code_page->characters)[n] : SYMBOL_BASE + n;
+    characters[n] = page != nullptr ? (*page->characters)[n] : SYMBOL_BASE + n;
   }
   return characters;
 }
@@ -76,9 +81,10 @@ std::string postscript_name(const std::string& family) {
 
 }  // namespace
 
-std::string glyph_table_sfnt(const Input& input, const std::string& family, bool outlines) {
-  const auto characters = characters_of(input);
-  const bool symbol = input.code_page == nullptr;
+std::string glyph_table_sfnt(const filter::Input& input, const std::string& family, bool outlines) {
+  const CodePage* page = code_page_of(input);
+  const auto characters = characters_of(page);
+  const bool symbol = page == nullptr;
   std::vector<char32_t> mapped;
   sfnt::Cmap cmap;
   cmap.encodingID = symbol ? 0 : 1;  // Windows' symbol encoding for -c none, else Unicode BMP
@@ -145,7 +151,7 @@ std::string glyph_table_sfnt(const Input& input, const std::string& family, bool
   os2.sTypoDescender = units(-DESCENT);
   os2.usWinAscent = static_cast<std::uint16_t>(units(ASCENT));
   os2.usWinDescent = static_cast<std::uint16_t>(units(DESCENT));
-  const unsigned page_bit = symbol ? SYMBOL_CODE_PAGE_BIT : input.code_page->sfnt_code_page_bit;
+  const unsigned page_bit = symbol ? SYMBOL_CODE_PAGE_BIT : page->sfnt_code_page_bit;
   os2.ulCodePageRange[page_bit / 32] |= 1u << (page_bit % 32);
   os2.sxHeight = units(7);
   os2.sCapHeight = units(10);
@@ -229,4 +235,4 @@ std::string glyph_table_sfnt(const Input& input, const std::string& family, bool
 }
 
 
-}  // namespace pbm
+}  // namespace fonts

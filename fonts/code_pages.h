@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace pbm {
+namespace fonts {
 
 using CodePageTable = std::array<char32_t, 256>;
 
@@ -31,4 +31,4 @@ inline constexpr std::string_view CODE_PAGE_NAMES = "437, 850, 852, 860, 863, 86
 // The code page of that name, or nullptr when there is none.
 const CodePage* find_code_page(std::string_view name);
 
-}  // namespace pbm
+}  // namespace fonts

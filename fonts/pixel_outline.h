@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pbm {
+namespace fonts {
 
 struct Point {
   int x, y;
@@ -23,4 +23,4 @@ using Contour = std::vector<Point>;  // its corners in order, closed implicitly
 // pixel_height units, and the glyph's top edge stands at y = top.
 std::vector<Contour> pixel_outline(std::string_view rows, int pixel_width, int pixel_height, int top);
 
-}  // namespace pbm
+}  // namespace fonts

@@ -1,4 +1,4 @@
-#include "pbm/pbm_tool.h"
+#include "filter/filter_tool.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -9,34 +9,33 @@
 #include <unistd.h>
 #endif
 
+#include <getopt.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
-#include "pbm/pbm_reader.h"
-
-namespace pbm {
+namespace filter {
 namespace {
 
-int fail(const PictureTool& tool, const std::string& message) {
+int fail(const FilterTool& tool, const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", tool.name, message.c_str());
   return 1;
 }
 
 // The whole block, or the message why not; one byte more than allowed is
 // enough to refuse it, so a huge wrong file is not read to its end.
-bool read_block(const PictureTool& tool, std::FILE* in, const std::string& label, std::vector<std::uint8_t>& bytes,
-                std::string& error) {
+bool read_block(const FilterTool& tool, std::FILE* in, std::vector<std::uint8_t>& bytes, std::string& error) {
   bytes.resize(tool.input_size + 1);
   const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in);
   if (std::ferror(in)) {
-    error = label + ": " + std::strerror(errno);
+    error = std::strerror(errno);
     return false;
   }
   if (got != tool.input_size) {
     const std::string length = got > tool.input_size ? "more than " + std::to_string(tool.input_size) : std::to_string(got);
-    error = label + ": not " + tool.what + ": " + length + " bytes, where exactly " + std::to_string(tool.input_size) +
+    error = std::string("not ") + tool.what + ": " + length + " bytes, where exactly " + std::to_string(tool.input_size) +
             " are expected";
     return false;
   }
@@ -57,7 +56,7 @@ bool output_is(std::FILE* in) {
 #endif
 }
 
-bool read_input(const PictureTool& tool, const char* path, Input& input, std::string& error) {
+bool read_input(const FilterTool& tool, const char* path, Input& input, std::string& error) {
   std::FILE* in = path == nullptr ? stdin : std::fopen(path, "rb");
   const std::string label = path == nullptr ? "standard input" : shown(path);
   if (in == nullptr) {
@@ -69,16 +68,14 @@ bool read_input(const PictureTool& tool, const char* path, Input& input, std::st
     if (in != stdin) std::fclose(in);
     return false;
   }
-  bool read = false;
-  if (tool.picture_width != 0) {
-    read = read_pbm(in, tool.picture_width, tool.picture_height, input.picture, error);
-    if (!read && std::ferror(in)) {
-      error = std::strerror(errno);
-    }
-    if (!read) error = label + ": " + error;
+  bool read;
+  if (tool.read != nullptr) {
+    read = tool.read(in, input.bytes, error);
+    if (!read && std::ferror(in)) error = std::strerror(errno);
   } else {
-    read = read_block(tool, in, label, input.bytes, error);
+    read = read_block(tool, in, input.bytes, error);
   }
+  if (!read) error = label + ": " + error;
   if (in != stdin) std::fclose(in);
   return read;
 }
@@ -153,62 +150,53 @@ std::string shown(std::string_view bytes) {
   return out;
 }
 
-int run(const PictureTool& tool, int argc, char** argv, Convert convert) {
+const std::string* Input::value(char short_name) const {
+  const std::string* found = nullptr;
+  for (const auto& [name, given] : values) {
+    if (name == short_name) found = &given;
+  }
+  return found;
+}
+
+int run(const FilterTool& tool, int argc, char** argv, Convert convert) {
 #ifdef _WIN32
   // Pictures and fonts are bytes: no line-end translation on either stream.
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
-  const char* path = nullptr;
-  Input input;
-  bool names_only = false;  // after --
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (!names_only && argument.size() > 1 && argument[0] == '-') {
-      if (argument == "--") {
-        names_only = true;
-        continue;
-      }
-      if (argument == "--version") {
-        if (write_output(std::string(tool.name) + " " TOOLS_VERSION "\n")) return 0;
-        return fail(tool, std::string("standard output: ") + std::strerror(errno));
-      }
-      if (argument == "--help" || argument == "-h") {
-        if (write_output(tool.usage)) return 0;
-        return fail(tool, std::string("standard output: ") + std::strerror(errno));
-      }
-      if (tool.takes_name && (argument == "-n" || argument == "--name")) {
-        if (i + 1 == argc) return fail(tool, shown(argument) + " needs a font name (see --help)");
-        input.name = argv[++i];
-        input.name_given = true;
-        continue;
-      }
-      if (tool.takes_code_page && (argument == "-c" || argument == "--codepage" || argument.starts_with("--codepage="))) {
-        std::string_view page;
-        if (argument.starts_with("--codepage=")) {
-          page = argument.substr(11);
-        } else if (i + 1 == argc) {
-          return fail(tool, shown(argument) + " needs a code page (see --help)");
-        } else {
-          page = argv[++i];
-        }
-        input.code_page = find_code_page(page);
-        if (input.code_page == nullptr && page != NO_CODE_PAGE) {
-          return fail(tool, "unknown code page " + shown(page) + ": one of " + std::string(CODE_PAGE_NAMES) +
-                                ", or none (see --help)");
-        }
-        continue;
-      }
-      if (tool.takes_name && argument.starts_with("--name=")) {
-        input.name = std::string(argument.substr(7));
-        input.name_given = true;
-        continue;
-      }
-      return fail(tool, "unknown option " + shown(argument) + " (see --help)");
-    }
-    if (path != nullptr) return fail(tool, "too many arguments (see --help)");
-    path = argv[i];
+  constexpr int VERSION = 0x100;
+  std::string short_options = ":h";
+  std::vector<option> long_options = {{"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, VERSION}};
+  for (const ValueOption& o : tool.options) {
+    short_options += o.short_name;
+    short_options += ':';
+    long_options.push_back({o.long_name, required_argument, nullptr, o.short_name});
   }
+  long_options.push_back({nullptr, 0, nullptr, 0});
+  Input input;
+  opterr = 0;
+  for (int got; (got = getopt_long(argc, argv, short_options.c_str(), long_options.data(), nullptr)) != -1;) {
+    if (got == 'h' || got == VERSION) {
+      const std::string text = got == 'h' ? std::string(tool.usage) : std::string(tool.name) + " " TOOLS_VERSION "\n";
+      if (write_output(text)) return 0;
+      return fail(tool, std::string("standard output: ") + std::strerror(errno));
+    }
+    const std::string given = argv[optind - 1];
+    if (got == '?') {
+      // An unknown letter among others (-xc) is named alone.
+      const std::string unknown = optopt != 0 && given.rfind("--", 0) != 0 ? std::string("-") + static_cast<char>(optopt) : given;
+      return fail(tool, "unknown option " + shown(unknown) + " (see --help)");
+    }
+    for (const ValueOption& o : tool.options) {
+      if (got == ':' && optopt == o.short_name) return fail(tool, shown(given) + " needs " + o.needs + " (see --help)");
+      if (got != o.short_name) continue;
+      const std::string problem = o.check != nullptr ? o.check(optarg) : std::string();
+      if (!problem.empty()) return fail(tool, problem);
+      input.values.emplace_back(o.short_name, optarg);
+    }
+  }
+  if (argc - optind > 1) return fail(tool, "too many arguments (see --help)");
+  const char* path = optind < argc ? argv[optind] : nullptr;
   if (path != nullptr && std::string_view(path) == "-") path = nullptr;
   if (path != nullptr) input.file_name = path;
 
@@ -225,4 +213,4 @@ int run(const PictureTool& tool, int argc, char** argv, Convert convert) {
   return 0;
 }
 
-}  // namespace pbm
+}  // namespace filter

@@ -1,4 +1,4 @@
-#include "pbm/sfnt.h"
+#include "fonts/sfnt.h"
 
 #include <algorithm>
 

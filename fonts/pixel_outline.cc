@@ -1,9 +1,9 @@
-#include "pbm/pixel_outline.h"
+#include "fonts/pixel_outline.h"
 
 #include <iterator>
 #include <map>
 
-namespace pbm {
+namespace fonts {
 namespace {
 
 constexpr int WIDTH = 8;
@@ -83,4 +83,4 @@ std::vector<Contour> pixel_outline(std::string_view rows, int pixel_width, int p
   return contours;
 }
 
-}  // namespace pbm
+}  // namespace fonts

@@ -8,21 +8,21 @@
 #include <cstdio>
 #include <string>
 
-#include "pbm/font_metrics.h"
-#include "pbm/font_name.h"
-#include "pbm/glyph_sheet.h"
-#include "pbm/pbm_tool.h"
+#include "filter/filter_tool.h"
+#include "fontgrab/glyph_table.h"
+#include "fonts/font_metrics.h"
+#include "fonts/font_options.h"
 
 namespace {
 
-constexpr int ASCENT = pbm::FONT_ASCENT;
-constexpr int DESCENT = pbm::FONT_DESCENT;
+constexpr int ASCENT = fonts::FONT_ASCENT;
+constexpr int DESCENT = fonts::FONT_DESCENT;
 constexpr int RESOLUTION = 72;
-constexpr int PIXEL_SIZE = pbm::GLYPH_HEIGHT;
+constexpr int PIXEL_SIZE = fontgrab::GLYPH_HEIGHT;
 constexpr int POINT_SIZE = PIXEL_SIZE * 720 / RESOLUTION;  // in tenths of a point
-constexpr int AVERAGE_WIDTH = pbm::GLYPH_WIDTH * 10;      // in tenths of a pixel
+constexpr int AVERAGE_WIDTH = fontgrab::GLYPH_WIDTH * 10;      // in tenths of a pixel
 // The advance in thousandths of the point size: 500 for 8 of 16 pixels.
-constexpr int SWIDTH = pbm::GLYPH_WIDTH * 1000 * 720 / (POINT_SIZE * RESOLUTION);
+constexpr int SWIDTH = fontgrab::GLYPH_WIDTH * 1000 * 720 / (POINT_SIZE * RESOLUTION);
 static_assert(POINT_SIZE == 160 && SWIDTH == 500);
 // What a field of an XLFD name may not hold besides: its separator, the
 // wildcards of a pattern, and what a BDF property's string or a font path
@@ -43,11 +43,12 @@ std::string line(const char* format, int a = 0, int b = 0, int c = 0, int d = 0,
   return text;
 }
 
-pbm::Output describe(const pbm::Input& input) {
+filter::Output describe(const filter::Input& input) {
   std::string error;
-  const std::string name = as_field(pbm::font_name(input, error));
+  const std::string name = as_field(fonts::font_name(input, error));
   if (!error.empty()) return {.error = error};
-  const bool unicode = input.code_page != nullptr;
+  const fonts::CodePage* page = fonts::code_page_of(input);
+  const bool unicode = page != nullptr;
   const std::string registry = unicode ? "ISO10646" : "misc";
   const std::string encoding = unicode ? "1" : "fontspecific";
   std::string bdf = "STARTFONT 2.1\n";
@@ -55,7 +56,7 @@ pbm::Output describe(const pbm::Input& input) {
                                                             RESOLUTION, AVERAGE_WIDTH) +
          (unicode ? std::string("iso10646") : registry) + "-" + encoding + "\n";
   bdf += line("SIZE %d %d %d\n", PIXEL_SIZE, RESOLUTION, RESOLUTION);
-  bdf += line("FONTBOUNDINGBOX %d %d 0 %d\n", pbm::GLYPH_WIDTH, pbm::GLYPH_HEIGHT, -DESCENT);
+  bdf += line("FONTBOUNDINGBOX %d %d 0 %d\n", fontgrab::GLYPH_WIDTH, fontgrab::GLYPH_HEIGHT, -DESCENT);
   bdf += "STARTPROPERTIES 17\n";
   bdf += "FOUNDRY \"misc\"\nFAMILY_NAME \"" + name + "\"\n";
   bdf += "WEIGHT_NAME \"medium\"\nSLANT \"r\"\nSETWIDTH_NAME \"normal\"\nADD_STYLE_NAME \"\"\n";
@@ -64,12 +65,12 @@ pbm::Output describe(const pbm::Input& input) {
   bdf += line("SPACING \"C\"\nAVERAGE_WIDTH %d\n", AVERAGE_WIDTH);
   bdf += "CHARSET_REGISTRY \"" + registry + "\"\nCHARSET_ENCODING \"" + encoding + "\"\n";
   bdf += line("FONT_ASCENT %d\nFONT_DESCENT %d\n", ASCENT, DESCENT);
-  bdf += line("DEFAULT_CHAR %d\nENDPROPERTIES\n", unicode ? static_cast<int>((*input.code_page->characters)[0]) : 0);
-  bdf += line("CHARS %d\n", pbm::GLYPH_COUNT);
-  for (int n = 0; n < static_cast<int>(pbm::GLYPH_COUNT); ++n) {
+  bdf += line("DEFAULT_CHAR %d\nENDPROPERTIES\n", unicode ? static_cast<int>((*page->characters)[0]) : 0);
+  bdf += line("CHARS %d\n", fontgrab::GLYPH_COUNT);
+  for (int n = 0; n < static_cast<int>(fontgrab::GLYPH_COUNT); ++n) {
     if (unicode) {
-      const int character = static_cast<int>((*input.code_page->characters)[static_cast<std::size_t>(n)]);
-      if (character == static_cast<int>(pbm::NO_CHARACTER)) {
+      const int character = static_cast<int>((*page->characters)[static_cast<std::size_t>(n)]);
+      if (character == static_cast<int>(fonts::NO_CHARACTER)) {
         // Kept, but under no character: its position as the glyph's own code.
         bdf += line("STARTCHAR glyph%d\nENCODING -1 %d\n", n, n);
       } else {
@@ -78,9 +79,9 @@ pbm::Output describe(const pbm::Input& input) {
     } else {
       bdf += line("STARTCHAR char%d\nENCODING %d\n", n, n);
     }
-    bdf += line("SWIDTH %d 0\nDWIDTH %d 0\n", SWIDTH, pbm::GLYPH_WIDTH);
-    bdf += line("BBX %d %d 0 %d\nBITMAP\n", pbm::GLYPH_WIDTH, pbm::GLYPH_HEIGHT, -DESCENT);
-    for (std::size_t row = 0; row < pbm::GLYPH_HEIGHT; ++row) {
+    bdf += line("SWIDTH %d 0\nDWIDTH %d 0\n", SWIDTH, fontgrab::GLYPH_WIDTH);
+    bdf += line("BBX %d %d 0 %d\nBITMAP\n", fontgrab::GLYPH_WIDTH, fontgrab::GLYPH_HEIGHT, -DESCENT);
+    for (std::size_t row = 0; row < fontgrab::GLYPH_HEIGHT; ++row) {
       bdf += line("%02X\n", input.bytes[fontgrab::glyph_row_index(static_cast<std::size_t>(n), row)]);
     }
     bdf += "ENDCHAR\n";
@@ -89,7 +90,7 @@ pbm::Output describe(const pbm::Input& input) {
   return {.bytes = std::move(bdf)};
 }
 
-constexpr pbm::PictureTool FONTTOBDF{
+constexpr filter::FilterTool FONTTOBDF{
     .name = "fonttobdf",
     .usage = "Usage: fonttobdf [-c CP | --codepage=CP] [-n NAME | --name=NAME] [FILE]\n"
              "Write the glyph table FILE (4096 bytes, as fontgrab writes FONT.BIN) as a\n"
@@ -104,9 +105,8 @@ constexpr pbm::PictureTool FONTTOBDF{
     .what = "a glyph table",
     .input_size = fontgrab::GLYPH_TABLE_BYTES,
     .text_output = true,
-    .takes_name = true,
-    .takes_code_page = true};
+    .options = fonts::CODE_PAGE_AND_NAME};
 
 }  // namespace
 
-int main(int argc, char** argv) { return pbm::run(FONTTOBDF, argc, argv, describe); }
+int main(int argc, char** argv) { return filter::run(FONTTOBDF, argc, argv, describe); }

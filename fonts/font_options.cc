@@ -1,0 +1,48 @@
+#include "fonts/font_options.h"
+
+namespace fonts {
+namespace {
+
+bool printable(char c) { return c > ' ' && c < 0x7F; }
+
+std::string name_from_file(const std::string& file_name) {
+  if (file_name.empty()) return "font";
+  std::string name = file_name.substr(file_name.rfind('/') + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  for (char& c : name) {
+    if (!printable(c)) c = '_';
+  }
+  return name.empty() ? "font" : name;
+}
+
+}  // namespace
+
+std::string check_code_page(std::string_view name) {
+  if (name == NO_CODE_PAGE || find_code_page(name) != nullptr) return {};
+  return "unknown code page " + filter::shown(name) + ": one of " + std::string(CODE_PAGE_NAMES) +
+         ", or none (see --help)";
+}
+
+const CodePage* code_page_of(const filter::Input& input) {
+  const std::string* given = input.value(CODE_PAGE_OPTION.short_name);
+  return find_code_page(given != nullptr ? *given : DEFAULT_CODE_PAGE);
+}
+
+std::string font_name(const filter::Input& input, std::string& error) {
+  const std::string* given = input.value(NAME_OPTION.short_name);
+  if (given == nullptr) return name_from_file(input.file_name);
+  if (given->empty() || given->size() > FONT_NAME_MAX) {
+    error = "a font name is 1 to " + std::to_string(FONT_NAME_MAX) + " characters (see --help)";
+    return {};
+  }
+  for (const char c : *given) {
+    if (!printable(c)) {
+      error = "a font name is printable ASCII without blanks (see --help)";
+      return {};
+    }
+  }
+  return *given;
+}
+
+}  // namespace fonts

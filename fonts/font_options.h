@@ -1,0 +1,37 @@
+// The options that the font tools add to the filters' own: the code page of
+// the glyph table's positions (-c) and the font's name (-n), with the rules
+// for each, written once for every tool.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "filter/filter_tool.h"
+#include "fonts/code_pages.h"
+
+namespace fonts {
+
+// X allows 255 characters for a whole font name; the name is one field of
+// it, beside about 50 characters of the others.
+inline constexpr std::size_t FONT_NAME_MAX = 200;
+
+// The message for a code page that is not one, or empty.
+std::string check_code_page(std::string_view name);
+
+inline constexpr filter::ValueOption CODE_PAGE_OPTION{'c', "codepage", "a code page", check_code_page};
+inline constexpr filter::ValueOption NAME_OPTION{'n', "name", "a font name"};
+inline constexpr std::array<filter::ValueOption, 1> CODE_PAGE_ONLY{CODE_PAGE_OPTION};
+inline constexpr std::array<filter::ValueOption, 2> CODE_PAGE_AND_NAME{CODE_PAGE_OPTION, NAME_OPTION};
+
+// The code page given with -c, 437 when none was; nullptr for -c none.
+const CodePage* code_page_of(const filter::Input& input);
+
+// The name given with -n (1 to FONT_NAME_MAX characters of printable ASCII
+// without blanks), or else the last part of the file's name without its
+// extension, anything not printable made '_' ("font" for standard input).
+// Empty, with the message in error, when the name given cannot be one.
+std::string font_name(const filter::Input& input, std::string& error);
+
+}  // namespace fonts

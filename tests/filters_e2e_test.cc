@@ -1,0 +1,208 @@
+// What every filter, picture or font, does alike: help and version, a file
+// or standard input, the end of the options, messages that show safely what
+// they repeat, and status 1 with nothing on standard output on bad input.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/filter_support.h"
+#include "tests/subprocess.h"
+
+namespace {
+
+using test::Launch;
+using test::on_path;
+using test::plain_window;
+using test::random_bytes;
+using test::run;
+using test::TempDir;
+
+TEST(Filters, HelpGoesToStandardOutput) {
+  TempDir dir;
+  for (const char* program : {SRFTOPBM_PATH, FONTTOPBM_PATH}) {
+    const test::Outcome outcome = run(program, dir, {"--help"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.output.rfind("Usage: ", 0), 0u) << outcome.output;
+    EXPECT_EQ(outcome.errors, "");
+  }
+}
+
+TEST(Filters, BadInputOrOutputEndsWithStatus1AndNothingOnStandardOutput) {
+  TempDir dir;
+  const std::string window = plain_window({});
+  struct {
+    const char* program;
+    std::string input;
+    test::Output output;
+    const char* message;
+  } cases[] = {
+      {PBMTOSRF_PATH, "P4\n160 86\n" + std::string(20 * 86, '\0'), test::Output::PIPE,
+       "pbmtosrf: standard input: 160x86 pixels, where 160x85 are expected\n"},
+      {PBMTOSRF_PATH, "P5\n160 85\n255\n", test::Output::PIPE,
+       "pbmtosrf: standard input: a PGM (grey) picture, not a PBM picture (make one with netpbm's "
+       "'pamthreshold | pamtopnm' or ImageMagick's 'convert -threshold 50%')\n"},
+      {PBMTOSRF_PATH, "P4\n160 85\n" + std::string(100, '\0'), test::Output::PIPE,
+       "pbmtosrf: standard input: the picture ends before its last row\n"},
+      {PBMTOSRF_PATH, "P4\n4294967296160 85\n", test::Output::PIPE,
+       "pbmtosrf: standard input: the header's width is far too large\n"},
+      {PBMTOFONT_PATH, window, test::Output::PIPE,
+       "pbmtofont: standard input: 160x85 pixels, where 128x256 are expected\n"},
+      {FONTTOPSF_PATH, std::string(4095, 'x'), test::Output::PIPE,
+       "fonttopsf: standard input: not a glyph table: 4095 bytes, where exactly 4096 are expected\n"},
+      {FONTTOBDF_PATH, std::string(4097, 'x'), test::Output::PIPE,
+       "fonttobdf: standard input: not a glyph table: more than 4096 bytes, where exactly 4096 are expected\n"},
+      {PBMTOSRF_PATH, window, test::Output::FULL, "pbmtosrf: standard output: No space left on device\n"},
+      {FONTTOPSF_PATH, std::string(4096, 'x'), test::Output::FULL,
+       "fonttopsf: standard output: No space left on device\n"},
+      {FONTTOBDF_PATH, std::string(4096, 'x'), test::Output::CLOSED, "fonttobdf: standard output: Bad file descriptor\n"},
+  };
+  for (const auto& c : cases) {
+    Launch launch;
+    launch.input = c.input;
+    launch.output_kind = c.output;
+    const test::Outcome outcome = test::run_tool(c.program, dir.path(), launch);
+    EXPECT_EQ(outcome.status, 1) << c.message;
+    EXPECT_EQ(outcome.output, "") << c.message;
+    EXPECT_EQ(outcome.errors, c.message);
+  }
+}
+
+// A name, an option or a code page that a message repeats cannot set the
+// terminal's title, clear it or forge a line.
+TEST(Filters, MessagesShowWhatTheyRepeatSoThatItCannotActOnATerminal) {
+  TempDir dir;
+  struct {
+    const char* program;
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {SRFTOPBM_PATH, {"\x1b]0;owned\a\x1b[2J\rfake: ok\nz.srf"},
+       "srftopbm: \\x1b]0;owned\\x07\\x1b[2J\\x0dfake: ok\\x0az.srf: No such file or directory\n"},
+      {SRFTOPBM_PATH, {"caf\xc3\xa9.srf"}, "srftopbm: caf\xc3\xa9.srf: No such file or directory\n"},
+      {PBMTOSRF_PATH, {"--\x1b[2J"}, "pbmtosrf: unknown option --\\x1b[2J (see --help)\n"},
+      {FONTTOPSF_PATH, {"-c", "85\xff\n0"},
+       "fonttopsf: unknown code page 85\\xff\\x0a0: one of 437, 850, 852, 860, 863, 865, 866, or none (see --help)\n"},
+      {FONTTOBDF_PATH, {"--name\x07"}, "fonttobdf: unknown option --name\\x07 (see --help)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const test::Outcome outcome = run(c.program, dir, c.arguments);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(outcome.errors, c.message);
+  }
+}
+
+// A binary result would fill the screen and its bytes could drive the
+// terminal: refused there, with nothing written; text goes out.
+TEST(Filters, ABinaryResultIsRefusedOnATerminalAndTextIsNot) {
+  TempDir dir;
+  const std::string glyphs = random_bytes(4096, 11);
+  const std::string window = plain_window({});
+  struct {
+    const char* program;
+    std::string input;
+  } cases[] = {
+      {SRFTOPBM_PATH, std::string(1700, '\x55')}, {FONTTOPBM_PATH, glyphs}, {PBMTOSRF_PATH, window},
+      {PBMTOFONT_PATH, run(FONTTOPBM_PATH, dir, {}, glyphs).output}, {FONTTOPSF_PATH, glyphs},
+      {FONTTOOTB_PATH, glyphs},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    const std::string name = std::string(c.program).substr(std::string(c.program).rfind('/') + 1);
+    Launch launch;
+    launch.input = c.input;
+    launch.output_kind = test::Output::TERMINAL;
+    const test::Outcome outcome = test::run_tool(c.program, dir.path(), launch);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(outcome.errors, name + ": standard output is a terminal; redirect the result to a file or a pipe\n");
+    launch.output_kind = test::Output::PIPE;
+    EXPECT_EQ(test::run_tool(c.program, dir.path(), launch).status, 0);
+  }
+  Launch launch;
+  launch.input = glyphs;
+  launch.output_kind = test::Output::TERMINAL;
+  const test::Outcome bdf = test::run_tool(FONTTOBDF_PATH, dir.path(), launch);
+  EXPECT_EQ(bdf.status, 0);
+  EXPECT_EQ(bdf.output.rfind("STARTFONT 2.1", 0), 0u);
+  const test::Outcome help = [&] {
+    Launch asked;
+    asked.arguments = {"--help"};
+    asked.output_kind = test::Output::TERMINAL;
+    return test::run_tool(FONTTOPSF_PATH, dir.path(), asked);
+  }();
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.output.rfind("Usage: ", 0), 0u);
+}
+
+TEST(Filters, EveryToolTakesAFileOrStandardInputAndHelp) {
+  TempDir dir;
+  const std::string glyphs = random_bytes(4096, 7);
+  test::write_file(dir / "FONT.BIN", glyphs);
+  for (const char* program : {FONTTOPBM_PATH, FONTTOPSF_PATH, FONTTOBDF_PATH}) {
+    const test::Outcome from_file = run(program, dir, {"FONT.BIN"});
+    EXPECT_EQ(from_file.status, 0) << program;
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"-"}, {"--", "-"}}) {
+      EXPECT_EQ(run(program, dir, arguments, glyphs).status, 0) << program;
+    }
+    EXPECT_EQ(run(program, dir, {"a", "b"}).status, 1) << program;
+  }
+  for (const char* program : {PBMTOSRF_PATH, PBMTOFONT_PATH, FONTTOPSF_PATH, FONTTOBDF_PATH}) {
+    const test::Outcome help = run(program, dir, {"--help"});
+    EXPECT_EQ(help.status, 0) << program;
+    EXPECT_EQ(help.output.rfind("Usage: ", 0), 0u) << program;
+  }
+  for (const char* program : {SRFTOPBM_PATH, FONTTOPBM_PATH, PBMTOSRF_PATH, PBMTOFONT_PATH, FONTTOPSF_PATH,
+                              FONTTOBDF_PATH, FONTTOOTB_PATH}) {
+    const std::string name = std::string(program).substr(std::string(program).rfind('/') + 1);
+    const test::Outcome version = run(program, dir, {"--version"});
+    EXPECT_EQ(version.status, 0) << program;
+    EXPECT_EQ(version.output, name + " " TOOLS_VERSION "\n");
+  }
+}
+
+// "--" ends the options of every tool: a file whose name starts with a dash
+// is read, as standard input would be.
+TEST(Filters, TwoDashesEndTheOptionsOfEveryTool) {
+  TempDir dir;
+  const std::string srf = random_bytes(1700, 3);
+  const std::string glyphs = random_bytes(4096, 5);
+  const std::string window = run(SRFTOPBM_PATH, dir, {}, srf).output;
+  const std::string sheet = run(FONTTOPBM_PATH, dir, {}, glyphs).output;
+  const struct {
+    const char* program;
+    std::string bytes;
+    std::vector<std::string> options = {};
+  } cases[] = {
+      {SRFTOPBM_PATH, srf},    {FONTTOPBM_PATH, glyphs}, {PBMTOSRF_PATH, window},
+      {PBMTOFONT_PATH, sheet}, {FONTTOPSF_PATH, glyphs},
+      {FONTTOOTB_PATH, glyphs, {"-n", "font"}},
+      // Named as from standard input, since the font is otherwise named after its file.
+      {FONTTOBDF_PATH, glyphs, {"-n", "font"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    test::write_file(dir / "-x", c.bytes);
+    const test::Outcome from_stdin = run(c.program, dir, c.options, c.bytes);
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"--", "-x"});
+    const test::Outcome named = run(c.program, dir, arguments);
+    EXPECT_EQ(named.status, 0) << named.errors;
+    EXPECT_TRUE(named.output == from_stdin.output);
+  }
+  const test::Outcome no_name = run(FONTTOBDF_PATH, dir, {"-n"}, glyphs);
+  EXPECT_EQ(no_name.status, 1);
+  EXPECT_EQ(no_name.output, "");
+  EXPECT_NE(no_name.errors.rfind("fonttobdf: ", 0), std::string::npos) << no_name.errors;
+}
+
+}  // namespace

@@ -1,0 +1,651 @@
+// The font tools end to end, held against the real readers of each format:
+// the console's, X's, fontconfig's, Pango's, FontForge's, fontTools' and the
+// sanitizer browsers run.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/filter_support.h"
+#include "tests/subprocess.h"
+
+namespace {
+
+using test::Launch;
+using test::on_path;
+using test::plain_window;
+using test::random_bytes;
+using test::run;
+using test::TempDir;
+
+TEST(FontFormats, APsfFontReadsBackThroughTheKbdToolsWithTheSameGlyphs) {
+  if (!on_path("psfxtable")) GTEST_SKIP() << "psfxtable (Debian's kbd) is not installed";
+  TempDir dir;
+  const std::string glyphs = random_bytes(4096, 11);
+  // Without a code page, the font as it always was: no Unicode table.
+  const test::Outcome plain = run(FONTTOPSF_PATH, dir, {"-c", "none"}, glyphs);
+  ASSERT_EQ(plain.status, 0);
+  EXPECT_TRUE(plain.output == std::string("\x36\x04\x00\x10", 4) + glyphs);
+  const test::Outcome psf = run(FONTTOPSF_PATH, dir, {}, glyphs);
+  ASSERT_EQ(psf.status, 0);
+  EXPECT_EQ(psf.output.substr(0, 4), std::string("\x36\x04\x02\x10", 4));
+  EXPECT_EQ(psf.output.size(), 4u + 4096u + 256u * 4u);
+  test::write_file(dir / "f.psf", psf.output);
+  // The table maps every position to its character, as kbd reads it.
+  for (const auto& [page, at_0x80] : {std::pair<const char*, const char*>{"437", "U+00c7"}, {"866", "U+0410"}}) {
+    SCOPED_TRACE(page);
+    test::write_file(dir / "p.psf", run(FONTTOPSF_PATH, dir, {"--codepage", page}, glyphs).output);
+    ASSERT_EQ(std::system(("psfxtable -i " + dir / "p.psf" + " -ot " + dir / "table.txt").c_str()), 0);
+    const std::string table = test::read_file(dir / "table.txt");
+    std::size_t positions = 0;
+    for (std::size_t at = table.find("\n0x"); at != std::string::npos; at = table.find("\n0x", at + 1)) ++positions;
+    EXPECT_EQ(positions, 256u);
+    EXPECT_NE(table.find("0x001\tU+263a\n"), std::string::npos) << "the smiling face DOS showed at 1";
+    EXPECT_NE(table.find("0x07f\tU+2302\n"), std::string::npos) << "the house DOS showed at 127";
+    EXPECT_NE(table.find(std::string("0x080\t") + at_0x80 + "\n"), std::string::npos);
+  }
+  // psfxtable parses the font and writes it again, adding a Unicode table.
+  ASSERT_EQ(std::system(("psfxtable -i " + dir / "f.psf" + " -o " + dir / "back.psf").c_str()), 0);
+  const std::string back = test::read_file(dir / "back.psf");
+  ASSERT_GE(back.size(), 4u + 4096u);
+  EXPECT_EQ(back.substr(0, 2), "\x36\x04");
+  EXPECT_EQ(back.substr(4, 4096), glyphs);
+}
+
+// The 8 x 16 cells of a BDF font, each row a byte, rebuilt from each glyph's
+// own bounding box as a reader may have cropped it.
+std::map<int, std::string> bdf_cells(const std::string& bdf) {
+  std::map<int, std::string> cells;
+  std::istringstream in(bdf);
+  std::string word;
+  int encoding = -1, width = 0, height = 0, left = 0, bottom = 0;
+  while (in >> word) {
+    if (word == "ENCODING") {
+      in >> encoding;
+    } else if (word == "BBX") {
+      in >> width >> height >> left >> bottom;
+    } else if (word == "BITMAP") {
+      std::string cell(16, '\0');
+      for (int i = 0; i < height; ++i) {
+        std::string hex;
+        in >> hex;
+        const unsigned long bits = std::stoul(hex, nullptr, 16);
+        const int y = bottom + height - 1 - i;  // above the baseline is positive
+        const int row = 11 - y;
+        for (int j = 0; j < width && row >= 0 && row < 16; ++j) {
+          const int x = left + j;
+          if (x >= 0 && x < 8 && ((bits >> (static_cast<int>(hex.size()) * 4 - 1 - j)) & 1u)) {
+            cell[static_cast<std::size_t>(row)] = static_cast<char>(cell[static_cast<std::size_t>(row)] | (0x80 >> x));
+          }
+        }
+      }
+      cells[encoding] = cell;
+    }
+  }
+  return cells;
+}
+
+TEST(FontFormats, ABdfFontReadsBackThroughBdftopcfWithTheSameGlyphs) {
+  if (!on_path("bdftopcf") || !on_path("pcf2bdf")) GTEST_SKIP() << "bdftopcf or pcf2bdf is not installed";
+  TempDir dir;
+  const std::string glyphs = random_bytes(4096, 13);
+  test::write_file(dir / "thin.bin", glyphs);
+  // Kept at their positions, as the glyph table holds them.
+  const test::Outcome bdf = run(FONTTOBDF_PATH, dir, {"-c", "none", "thin.bin"});
+  ASSERT_EQ(bdf.status, 0);
+  EXPECT_NE(bdf.output.find("\nFONT -misc-thin-medium-r-normal--16-160-72-72-c-80-misc-fontspecific\n"),
+            std::string::npos);
+  test::write_file(dir / "thin.bdf", bdf.output);
+  ASSERT_EQ(std::system(("bdftopcf -o " + dir / "thin.pcf" + " " + dir / "thin.bdf").c_str()), 0);
+  ASSERT_EQ(std::system(("pcf2bdf -o " + dir / "back.bdf" + " " + dir / "thin.pcf").c_str()), 0);
+  const std::string back = test::read_file(dir / "back.bdf");
+  EXPECT_NE(back.find("FONT_ASCENT 12"), std::string::npos);
+  EXPECT_NE(back.find("FONT_DESCENT 4"), std::string::npos);
+  const std::map<int, std::string> cells = bdf_cells(back);
+  ASSERT_EQ(cells.size(), 256u);
+  for (int n = 0; n < 256; ++n) {
+    EXPECT_EQ(cells.at(n), glyphs.substr(static_cast<std::size_t>(n) * 16, 16)) << "glyph " << n;
+  }
+  // Under the code page, each glyph stands at its character.
+  const std::map<int, std::string> characters = bdf_cells(run(FONTTOBDF_PATH, dir, {"thin.bin"}).output);
+  ASSERT_EQ(characters.size(), 256u);
+  EXPECT_EQ(characters.at(0x263A), glyphs.substr(1 * 16, 16));
+  EXPECT_EQ(characters.at(0x2591), glyphs.substr(0xB0 * 16, 16));
+  EXPECT_EQ(characters.at('A'), glyphs.substr('A' * 16, 16));
+}
+
+TEST(FontFormats, ABdfFontIsNamedByTheOptionOrElseByTheFileAndNeverBreaksALine) {
+  TempDir dir;
+  const std::string glyphs = random_bytes(4096, 17);
+  test::write_file(dir / "my font.v2.bin", glyphs);
+  ::mkdir((dir / "sub.d").c_str(), 0777);
+  test::write_file(dir / "sub.d/my font.v2.bin", glyphs);
+  struct {
+    std::vector<std::string> arguments;
+    std::string input;
+    const char* font_line;
+  } cases[] = {
+      // A dash would end the XLFD name's field.
+      {{"-n", "Thin-8x16", "my font.v2.bin"}, "", "\nFONT -misc-Thin_8x16-medium-"},
+      {{"--name=Thin", "my font.v2.bin"}, "", "\nFONT -misc-Thin-medium-"},
+      {{"my font.v2.bin"}, "", "\nFONT -misc-my_font.v2-medium-"},
+      {{}, glyphs, "\nFONT -misc-font-medium-"},
+      // Only the last part of a name with folders.
+      {{"sub.d/my font.v2.bin"}, "", "\nFONT -misc-my_font.v2-medium-"},
+  };
+  for (const auto& c : cases) {
+    const test::Outcome outcome = run(FONTTOBDF_PATH, dir, c.arguments, c.input);
+    EXPECT_EQ(outcome.status, 0) << c.font_line;
+    EXPECT_NE(outcome.output.find(c.font_line), std::string::npos) << c.font_line;
+  }
+  const test::Outcome broken = run(FONTTOBDF_PATH, dir, {"--name=a\nENDFONT", "my font.v2.bin"});
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_EQ(broken.output, "");
+  EXPECT_EQ(broken.errors, "fonttobdf: a font name is printable ASCII without blanks (see --help)\n");
+  // Given, a name must be one: an empty one or one longer than X allows for
+  // a field of a font name is refused, not dropped or passed on.
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-n", ""}, {"--name="}, {"-n", std::string(201, 'n')}}) {
+    std::vector<std::string> with_file = arguments;
+    with_file.push_back("my font.v2.bin");
+    const test::Outcome refused = run(FONTTOBDF_PATH, dir, with_file);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.output, "");
+    EXPECT_EQ(refused.errors, "fonttobdf: a font name is 1 to 200 characters (see --help)\n");
+  }
+  EXPECT_EQ(run(FONTTOBDF_PATH, dir, {"-n", std::string(200, 'n'), "my font.v2.bin"}).status, 0);
+}
+
+// The header as written, line by line: readers that recompute the bounding
+// box from the glyphs would hide a wrong one, such as an offset of +4.
+TEST(FontFormats, ABdfFontsHeaderAndFirstGlyphAreAsWritten) {
+  TempDir dir;
+  std::string glyphs(4096, '\0');
+  for (std::size_t row = 0; row < 16; ++row) glyphs[row] = static_cast<char>(row * 17);
+  test::write_file(dir / "thin.bin", glyphs);
+  const test::Outcome outcome = run(FONTTOBDF_PATH, dir, {"thin.bin"});
+  ASSERT_EQ(outcome.status, 0);
+  // SIZE, SWIDTH and PIXEL_SIZE agree at 72 dots per inch: 16 pixels are 16
+  // points, and 8 of them 500 thousandths of it.
+  const std::string head =
+      "STARTFONT 2.1\nFONT -misc-thin-medium-r-normal--16-160-72-72-c-80-iso10646-1\nSIZE 16 72 72\n"
+      "FONTBOUNDINGBOX 8 16 0 -4\nSTARTPROPERTIES 17\nFOUNDRY \"misc\"\nFAMILY_NAME \"thin\"\n"
+      "WEIGHT_NAME \"medium\"\nSLANT \"r\"\nSETWIDTH_NAME \"normal\"\nADD_STYLE_NAME \"\"\nPIXEL_SIZE 16\n"
+      "POINT_SIZE 160\nRESOLUTION_X 72\nRESOLUTION_Y 72\nSPACING \"C\"\nAVERAGE_WIDTH 80\n"
+      "CHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\nFONT_ASCENT 12\nFONT_DESCENT 4\nDEFAULT_CHAR 0\n"
+      "ENDPROPERTIES\nCHARS 256\n"
+      "STARTCHAR uni0000\nENCODING 0\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 16 0 -4\nBITMAP\n"
+      "00\n11\n22\n33\n44\n55\n66\n77\n88\n99\nAA\nBB\nCC\nDD\nEE\nFF\nENDCHAR\nSTARTCHAR uni263A\nENCODING 9786\n";
+  EXPECT_EQ(outcome.output.substr(0, head.size()), head);
+}
+
+// The tables of the code pages against another source, glibc's iconv, for
+// every position that is a character of the code page itself (0x20 to 0xFE
+// but 0x7F): the tables are read back through the PSF that carries them.
+TEST(CodePages, EveryPositionHoldsTheCharacterThatIconvGivesIt) {
+  if (!on_path("iconv") || !on_path("psfxtable")) GTEST_SKIP() << "iconv or psfxtable (Debian's kbd) is not installed";
+  TempDir dir;
+  std::string bytes;
+  for (int c = 0x20; c <= 0xFE; ++c) {
+    if (c != 0x7F) bytes += static_cast<char>(c);
+  }
+  test::write_file(dir / "bytes", bytes);
+  test::write_file(dir / "g.bin", random_bytes(4096, 23));
+  for (const auto& [page, iconv_name] : {std::pair<std::string, std::string>{"437", "IBM437"}, {"850", "IBM850"},
+                                         {"852", "IBM852"}, {"860", "IBM860"}, {"863", "IBM863"},
+                                         {"865", "IBM865"}, {"866", "CP866"}}) {
+    SCOPED_TRACE(page);
+    ASSERT_EQ(std::system(("iconv -f " + iconv_name + " -t UTF-32LE " + dir / "bytes" + " > " + dir / "utf32").c_str()), 0);
+    const std::string utf32 = test::read_file(dir / "utf32");
+    ASSERT_EQ(utf32.size(), bytes.size() * 4);
+    test::write_file(dir / "f.psf", run(FONTTOPSF_PATH, dir, {"-c", page, "g.bin"}).output);
+    ASSERT_EQ(std::system(("psfxtable -i " + dir / "f.psf" + " -ot " + dir / "table.txt").c_str()), 0);
+    const std::string table = test::read_file(dir / "table.txt");
+    // Every character once: a font maps each to one glyph. Where a picture
+    // is also one of the code page's characters (¶ and § in 850, 852, 863),
+    // the code page's position keeps it.
+    std::set<std::string> characters;
+    std::size_t entries = 0;
+    for (std::size_t at = table.find("\tU+"); at != std::string::npos; at = table.find("\tU+", at + 1), ++entries) {
+      characters.insert(table.substr(at + 1, table.find('\n', at) - at - 1));
+    }
+    EXPECT_EQ(characters.size(), entries);
+    EXPECT_GE(entries, 254u);
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+      unsigned character = 0;
+      for (int b = 3; b >= 0; --b) character = character << 8 | static_cast<unsigned char>(utf32[k * 4 + b]);
+      char entry[32];
+      std::snprintf(entry, sizeof entry, "\n0x%03x\tU+%04x\n", static_cast<unsigned char>(bytes[k]), character);
+      EXPECT_NE(table.find(entry), std::string::npos) << "position " << std::hex << (bytes[k] & 0xFF);
+    }
+  }
+}
+
+// fontconfig (what GTK and Qt applications find fonts through) takes the
+// BDF and its PCF, and lists the code page's characters; Debian's bdf2psf
+// makes a console font of it.
+TEST(FontFormats, FontconfigAndBdf2psfTakeTheBdf) {
+  TempDir dir;
+  test::write_file(dir / "thin.bin", random_bytes(4096, 29));
+  test::write_file(dir / "thin.bdf", run(FONTTOBDF_PATH, dir, {"thin.bin"}).output);
+  if (on_path("fc-query") && on_path("bdftopcf")) {
+    ASSERT_EQ(std::system(("bdftopcf -o " + dir / "thin.pcf" + " " + dir / "thin.bdf").c_str()), 0);
+    for (const char* font : {"thin.bdf", "thin.pcf"}) {
+      SCOPED_TRACE(font);
+      ASSERT_EQ(std::system(("fc-query --format='%{family}|%{foundry}|%{charset}\n' " + dir / font + " > " +
+                             dir / "q.txt")
+                                .c_str()),
+                0);
+      const std::string query = test::read_file(dir / "q.txt");
+      // The family is the font's name; some fontconfig and FreeType versions
+      // put the foundry before it for a PCF. The foundry is the BDF's.
+      EXPECT_TRUE(query.rfind("thin|misc|", 0) == 0 || query.rfind("misc thin|misc|", 0) == 0) << query;
+      // ASCII, the smiling face, the shades and the house, among the rest.
+      for (const char* range : {" 20-7e ", " 263a-263c ", " 2590-2593 ", " 2302 "}) {
+        EXPECT_NE(query.find(range), std::string::npos) << range << " in " << query;
+      }
+    }
+  } else {
+    ADD_FAILURE() << "fc-query (fontconfig) or bdftopcf is not installed; scripts/deps.sh installs them";
+  }
+  if (on_path("bdf2psf")) {
+    const std::string sets = "/usr/share/bdf2psf/ascii.set+/usr/share/bdf2psf/linux.set";
+    ASSERT_EQ(std::system(("bdf2psf --fb " + dir / "thin.bdf" + " /usr/share/bdf2psf/standard.equivalents " + sets +
+                           " 256 " + dir / "thin.psf")
+                              .c_str()),
+              0);
+    EXPECT_GT(test::read_file(dir / "thin.psf").size(), 4096u);
+  } else {
+    ADD_FAILURE() << "bdf2psf is not installed; scripts/deps.sh installs it";
+  }
+}
+
+// The font options in every spelling that getopt_long takes: the same font
+// each time, and not the one without them.
+TEST(FontFormats, TheFontOptionsTakeEverySpellingOfTheirValue) {
+  TempDir dir;
+  test::write_file(dir / "g.bin", random_bytes(4096, 59));
+  const std::string wanted = run(FONTTOBDF_PATH, dir, {"-c", "850", "-n", "Thin", "g.bin"}).output;
+  ASSERT_NE(wanted.find("\nFONT -misc-Thin-"), std::string::npos);
+  EXPECT_NE(run(FONTTOBDF_PATH, dir, {"g.bin"}).output, wanted);
+  const std::vector<std::vector<std::string>> spellings = {
+      {"-c850", "-nThin", "g.bin"},
+      {"--codepage=850", "--name=Thin", "g.bin"},
+      {"--codepage", "850", "--name", "Thin", "g.bin"},
+      {"g.bin", "-c", "850", "--name", "Thin"},
+      {"-c", "437", "-c", "850", "-n", "Thin", "g.bin"},
+  };
+  for (const auto& arguments : spellings) {
+    SCOPED_TRACE(arguments[0] + " " + arguments[1]);
+    const test::Outcome outcome = run(FONTTOBDF_PATH, dir, arguments);
+    EXPECT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_TRUE(outcome.output == wanted);
+  }
+  EXPECT_TRUE(run(FONTTOPSF_PATH, dir, {"--codepage", "850", "g.bin"}).output ==
+              run(FONTTOPSF_PATH, dir, {"-c850", "g.bin"}).output);
+  const test::Outcome short_of_it = run(FONTTOPSF_PATH, dir, {"--codepag", "850", "g.bin"});
+  EXPECT_EQ(short_of_it.status, 0) << "an unambiguous abbreviation, as getopt_long takes it";
+  EXPECT_EQ(run(FONTTOPSF_PATH, dir, {"-n", "Thin", "g.bin"}).errors, "fonttopsf: unknown option -n (see --help)\n");
+}
+
+TEST(FontFormats, AnUnknownCodePageIsRefused) {
+  TempDir dir;
+  for (const char* program : {FONTTOPSF_PATH, FONTTOBDF_PATH, FONTTOOTB_PATH}) {
+    const test::Outcome outcome = run(program, dir, {"-c", "1252"}, random_bytes(4096, 31));
+    const std::string name = std::string(program).substr(std::string(program).rfind('/') + 1);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(outcome.errors, name + ": unknown code page 1252: one of 437, 850, 852, 860, 863, 865, 866, or none (see --help)\n");
+  }
+}
+
+// The code page 437's characters in position order as UTF-8, 16 to a line,
+// taken from the Unicode table that fonttopsf writes; U+0000 becomes U+263A.
+std::string read_file_of_psf_table(const TempDir& dir) {
+  const std::string psf = run(FONTTOPSF_PATH, dir, {"g.bin"}).output;
+  std::string text;
+  for (std::size_t n = 0; n < 256; ++n) {
+    const std::size_t at = 4 + 4096 + n * 4;
+    unsigned c = static_cast<unsigned char>(psf[at]) | static_cast<unsigned char>(psf[at + 1]) << 8;
+    if (c == 0) c = 0x263A;
+    if (c < 0x80) {
+      text += static_cast<char>(c);
+    } else if (c < 0x800) {
+      text += static_cast<char>(0xC0 | c >> 6);
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      text += static_cast<char>(0xE0 | c >> 12);
+      text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    if (n % 16 == 15 && n != 255) text += '\n';
+  }
+  return text;
+}
+
+// The glyph table as Pango draws the code page 437's characters in the font
+// family found in fonts, 16 to a line, read back from the picture with
+// pbmtofont: the picture is the glyph sheet itself when every glyph is drawn
+// as it is, 8 pixels apart on rows of 16. Empty when it is not such a sheet.
+std::string drawn_by_pango(const TempDir& dir, const std::string& family, const std::string& fonts) {
+  test::write_file(dir / "text.txt", read_file_of_psf_table(dir));
+  test::write_file(dir / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + fonts + "</dir><cachedir>" +
+                                           dir / "cache" + "</cachedir></fontconfig>\n");
+  const std::string draw = "FONTCONFIG_FILE=" + dir / "fonts.conf" + " pango-view --font='" + family +
+                           " 16px' --antialias=none --hinting=full --margin=0 --dpi=72 "
+                           "--background=white --foreground=black -q -o " +
+                           dir / "out.png" + " " + dir / "text.txt";
+  EXPECT_EQ(std::system(draw.c_str()), 0);
+  EXPECT_EQ(std::system(("pngtopnm " + dir / "out.png" + " | ppmtopgm | pamthreshold -simple -threshold=0.5 2>/dev/null"
+                         " | pamtopnm > " + dir / "out.pbm")
+                            .c_str()),
+            0);
+  const test::Outcome back = run(PBMTOFONT_PATH, dir, {"out.pbm"});
+  EXPECT_EQ(back.status, 0) << back.errors;
+  return back.output;
+}
+
+std::uint32_t big_endian(const std::string& bytes, std::size_t at, std::size_t size) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < size; ++i) value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
+  return value;
+}
+
+std::uint32_t sfnt_sum(const std::string& bytes) {
+  std::uint32_t sum = 0;
+  for (std::size_t i = 0; i < bytes.size(); i += 4) {
+    std::string word = bytes.substr(i, 4);
+    word.resize(4, '\0');
+    sum += big_endian(word, 0, 4);
+  }
+  return sum;
+}
+
+// The container as readers check it: the directory's binary-search fields
+// for its count, the tables sorted by tag, 4-byte aligned, inside the file
+// and apart, each table's checksum (head's taken with its adjustment at 0),
+// and the whole font summing to 0xB1B0AFBA through that adjustment.
+TEST(FontFormats, AnOpenTypeFontsDirectoryAndChecksumsAreRight) {
+  TempDir dir;
+  test::write_file(dir / "g.bin", random_bytes(4096, 41));
+  for (const char* page : {"437", "866", "none"}) {
+    SCOPED_TRACE(page);
+    const std::string font = run(FONTTOOTB_PATH, dir, {"-c", page, "g.bin"}).output;
+    ASSERT_GE(font.size(), 12u);
+    const std::uint32_t count = big_endian(font, 4, 2);
+    std::uint32_t power = 1, log = 0;
+    while (power * 2 <= count) power *= 2, ++log;
+    EXPECT_EQ(big_endian(font, 6, 2), power * 16);
+    EXPECT_EQ(big_endian(font, 8, 2), log);
+    EXPECT_EQ(big_endian(font, 10, 2), count * 16 - power * 16);
+    std::string previous;
+    std::uint32_t end_of_last = 12 + 16 * count;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::size_t record = 12 + 16 * i;
+      const std::string tag = font.substr(record, 4);
+      SCOPED_TRACE(tag);
+      EXPECT_LT(previous, tag);
+      previous = tag;
+      const std::uint32_t offset = big_endian(font, record + 8, 4), length = big_endian(font, record + 12, 4);
+      EXPECT_EQ(offset % 4, 0u);
+      EXPECT_GE(offset, end_of_last);
+      ASSERT_LE(offset + length, font.size());
+      end_of_last = offset + length;
+      std::string table = font.substr(offset, length);
+      if (tag == "head") table.replace(8, 4, 4, '\0');
+      EXPECT_EQ(big_endian(font, record + 4, 4), sfnt_sum(table));
+    }
+    EXPECT_EQ(sfnt_sum(font), 0xB1B0AFBAu);
+  }
+}
+
+// What the font says of itself, as fontTools reads it: every table reads; a
+// monospaced PANOSE; the code page used in ulCodePageRange; ulUnicodeRange
+// as fontTools computes it from the character map; the dates from
+// SOURCE_DATE_EPOCH; a PostScript name of printable ASCII without the
+// characters PostScript reserves.
+TEST(FontFormats, AnOpenTypeFontSaysWhatItHoldsAsFontToolsReadsIt) {
+  if (!on_path("/usr/bin/python3") || std::system("/usr/bin/python3 -c 'import fontTools' 2>/dev/null") != 0) {
+    ADD_FAILURE() << "fontTools (python3-fonttools) is not installed; scripts/deps.sh installs it";
+    return;
+  }
+  TempDir dir;
+  test::write_file(dir / "dos (1).bin", random_bytes(4096, 43));
+  test::write_file(dir / "check.py", R"(
+import sys
+from fontTools.ttLib import TTFont
+font = TTFont(sys.argv[1])
+for tag in font.keys():
+    font[tag]
+os2 = font['OS/2']
+ranges = (os2.ulUnicodeRange1, os2.ulUnicodeRange2, os2.ulUnicodeRange3, os2.ulUnicodeRange4)
+os2.recalcUnicodeRanges(font)
+computed = (os2.ulUnicodeRange1, os2.ulUnicodeRange2, os2.ulUnicodeRange3, os2.ulUnicodeRange4)
+pages = [bit for bit in range(64) if ((os2.ulCodePageRange2 << 32 | os2.ulCodePageRange1) >> bit) & 1]
+print(os2.panose.bProportion, font['post'].isFixedPitch, pages, ranges == computed and ranges != (0, 0, 0, 0),
+      font['head'].created, font['head'].modified, font['name'].getDebugName(6))
+)");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string said;
+  } cases[] = {
+      {{"dos (1).bin"}, "9 1 [63] True 2082844801 2082844801 dos_1-Regular"},
+      {{"-c", "850", "dos (1).bin"}, "9 1 [62] True 2082844801 2082844801 dos_1-Regular"},
+      {{"-c", "852", "dos (1).bin"}, "9 1 [58] True 2082844801 2082844801 dos_1-Regular"},
+      {{"-c", "860", "dos (1).bin"}, "9 1 [55] True 2082844801 2082844801 dos_1-Regular"},
+      {{"-c", "863", "dos (1).bin"}, "9 1 [52] True 2082844801 2082844801 dos_1-Regular"},
+      {{"-c", "865", "dos (1).bin"}, "9 1 [50] True 2082844801 2082844801 dos_1-Regular"},
+      {{"-c", "866", "dos (1).bin"}, "9 1 [49] True 2082844801 2082844801 dos_1-Regular"},
+      {{"-c", "none", "dos (1).bin"}, "9 1 [31] True 2082844801 2082844801 dos_1-Regular"},
+      {{"-n", "dos/100%[x]", "dos (1).bin"}, "9 1 [63] True 2082844801 2082844801 dos100x-Regular"},
+      {{"-n", std::string(80, 'L'), "dos (1).bin"},
+       "9 1 [63] True 2082844801 2082844801 " + std::string(55, 'L') + "-Regular"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    Launch launch;
+    launch.arguments = {"SOURCE_DATE_EPOCH=1", FONTTOOTB_PATH};
+    launch.arguments.insert(launch.arguments.end(), c.arguments.begin(), c.arguments.end());
+    test::write_file(dir / "f.otb", test::run_tool("/usr/bin/env", dir.path(), launch).output);
+    ASSERT_EQ(std::system(("/usr/bin/python3 " + dir / "check.py" + " " + dir / "f.otb" + " > " + dir / "said.txt")
+                              .c_str()),
+              0);
+    EXPECT_EQ(test::read_file(dir / "said.txt"), c.said + "\n");
+  }
+}
+
+// The OpenType bitmap font as desktop applications meet it: fontconfig lists
+// it as a 16-pixel monospaced bitmap font with the code page's characters,
+// and Pango (what GTK applications draw text with) draws every character of
+// the code page as its glyph, pixel for pixel, 8 pixels apart on rows of 16:
+// drawn 16 to a line, the picture is the glyph sheet itself, so pbmtofont
+// reads the glyph table back from it.
+TEST(FontFormats, AnOpenTypeBitmapFontIsListedAndDrawnPixelForPixel) {
+  for (const char* reader : {"fc-query", "pango-view", "pngtopnm", "ppmtopgm", "pamthreshold", "pamtopnm"}) {
+    if (!on_path(reader)) GTEST_SKIP() << reader << " is not installed (fontconfig, pango1.0-tools, netpbm)";
+  }
+  TempDir dir;
+  // Glyph 0 stands at U+0000, which no text can hold: it is drawn as glyph 1.
+  std::string glyphs = random_bytes(4096, 37);
+  glyphs.replace(0, 16, glyphs.substr(16, 16));
+  test::write_file(dir / "g.bin", glyphs);
+  ::mkdir((dir / "fonts").c_str(), 0755);
+  test::write_file(dir / "fonts/dosfont.otb", run(FONTTOOTB_PATH, dir, {"-n", "dosfont", "g.bin"}).output);
+  ASSERT_EQ(std::system(("fc-query --format='%{family}|%{pixelsize}|%{outline}|%{spacing}|%{charset}\\n' " +
+                         dir / "fonts/dosfont.otb" + " > " + dir / "q.txt")
+                            .c_str()),
+            0);
+  const std::string query = test::read_file(dir / "q.txt");
+  EXPECT_EQ(query.rfind("dosfont|16|False|100|", 0), 0u) << query;
+  const std::string charset = " " + query.substr(query.rfind('|') + 1, query.find('\n') - query.rfind('|') - 1) + " ";
+  for (const char* range : {" 20-7e ", " 263a-263c ", " 2590-2593 ", " 2302 "}) {
+    EXPECT_NE(charset.find(range), std::string::npos) << range << " in " << query;
+  }
+
+  const std::string back = drawn_by_pango(dir, "dosfont", dir / "fonts");
+  ASSERT_EQ(back.size(), 4096u);
+  for (std::size_t n = 0; n < 256; ++n) {
+    EXPECT_EQ(back.substr(n * 16, 16), glyphs.substr(n * 16, 16)) << "position " << n;
+  }
+}
+
+// The TrueType font as a stock desktop meets it, with no configuration of
+// the test's own: installed in a user's font folder, fontconfig lists it as
+// a scalable monospaced font, and Pango draws it with antialiasing on at 16
+// and at 32 pixels with no grey pixel and every glyph as its pixels.
+TEST(FontFormats, ATrueTypeFontIsListedByTheStockFontconfigAndDrawnSharpAt16And32Pixels) {
+  for (const char* reader : {"fc-list", "pango-view", "pngtopnm", "ppmtopgm"}) {
+    if (!on_path(reader)) GTEST_SKIP() << reader << " is not installed (fontconfig, pango1.0-tools, netpbm)";
+  }
+  TempDir dir;
+  std::string glyphs = random_bytes(4096, 47);
+  glyphs.replace(0, 16, glyphs.substr(16, 16));  // U+0000 is drawn as glyph 1
+  test::write_file(dir / "g.bin", glyphs);
+  const std::string fonts = dir / "home/.local/share/fonts";
+  ASSERT_EQ(std::system(("mkdir -p " + fonts).c_str()), 0);
+  test::write_file(fonts + "/dosfont.ttf", run(FONTTOTTF_PATH, dir, {"-n", "dosfont", "g.bin"}).output);
+  const std::string user = "env -u FONTCONFIG_FILE -u FONTCONFIG_PATH -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME=" +
+                           dir / "home" + " XDG_CACHE_HOME=" + dir / "home/.cache ";
+  ASSERT_EQ(std::system((user + "fc-list --format='%{family}|%{outline}|%{scalable}|%{spacing}\\n' > " +
+                         dir / "listed.txt")
+                            .c_str()),
+            0);
+  EXPECT_NE(("\n" + test::read_file(dir / "listed.txt")).find("\ndosfont|True|True|100\n"), std::string::npos)
+      << test::read_file(dir / "listed.txt");
+
+  test::write_file(dir / "text.txt", read_file_of_psf_table(dir));
+  for (const int size : {16, 32}) {
+    SCOPED_TRACE(std::to_string(size) + " pixels");
+    const int scale = size / 16;
+    const std::string draw = user + "pango-view --font='dosfont " + std::to_string(size) +
+                             "px' --antialias=gray --margin=0 --dpi=72 --background=white --foreground=black -q -o " +
+                             dir / "out.png" + " " + dir / "text.txt";
+    ASSERT_EQ(std::system(draw.c_str()), 0);
+    ASSERT_EQ(std::system(("pngtopnm " + dir / "out.png" + " | ppmtopgm > " + dir / "out.pgm").c_str()), 0);
+    // P5, width, height, 255, then a byte a pixel.
+    std::istringstream picture(test::read_file(dir / "out.pgm"));
+    std::string magic;
+    int width = 0, height = 0, most = 0;
+    picture >> magic >> width >> height >> most;
+    picture.get();
+    std::string pixels((std::istreambuf_iterator<char>(picture)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(magic, "P5");
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(width) * height);
+    ASSERT_GE(width, 128 * scale);
+    ASSERT_GE(height, 256 * scale);
+    std::size_t grey = 0;
+    for (const char p : pixels) grey += p != '\0' && p != '\xff';
+    EXPECT_EQ(grey, 0u) << "grey pixels";
+    // Each font pixel a square of scale x scale screen pixels: the sheet.
+    std::string sheet = "P4\n128 256\n";
+    for (int y = 0; y < 256; ++y) {
+      for (int byte = 0; byte < 16; ++byte) {
+        unsigned bits = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+          const int x = byte * 8 + bit;
+          if (pixels[static_cast<std::size_t>(y * scale) * width + x * scale] == '\0') bits |= 0x80u >> bit;
+        }
+        sheet += static_cast<char>(bits);
+      }
+    }
+    const test::Outcome back = run(PBMTOFONT_PATH, dir, {}, sheet);
+    ASSERT_EQ(back.status, 0) << back.errors;
+    for (std::size_t n = 0; n < 256; ++n) {
+      EXPECT_EQ(back.output.substr(n * 16, 16), glyphs.substr(n * 16, 16)) << "position " << n;
+    }
+  }
+}
+
+// Readers that check a font before they take it: fontTools reads every
+// table, and the OpenType Sanitizer that browsers run on web fonts passes it.
+TEST(FontFormats, ATrueTypeFontPassesTheSanitizerAndFontTools) {
+  if (!on_path("ots-sanitize")) {
+    ADD_FAILURE() << "ots-sanitize (opentype-sanitizer) is not installed; scripts/deps.sh installs it";
+    return;
+  }
+  TempDir dir;
+  test::write_file(dir / "g.bin", random_bytes(4096, 53));
+  for (const char* page : {"437", "none"}) {
+    SCOPED_TRACE(page);
+    test::write_file(dir / "f.ttf", run(FONTTOTTF_PATH, dir, {"-c", page, "g.bin"}).output);
+    EXPECT_EQ(std::system(("ots-sanitize " + dir / "f.ttf" + " " + dir / "clean.ttf" + " > /dev/null").c_str()), 0);
+    EXPECT_EQ(std::system(("/usr/bin/python3 -c \"from fontTools.ttLib import TTFont; f = TTFont('" + dir / "f.ttf" +
+                           "'); [f[t] for t in f.keys()]; assert f['post'].isFixedPitch == 1; "
+                           "assert len(f.getGlyphOrder()) == 257\"")
+                              .c_str()),
+              0);
+  }
+}
+
+// FontForge opens the BDF without a word of warning, and the OpenType bitmap
+// font it makes of it draws as fonttootb's does.
+TEST(FontFormats, FontForgeOpensTheBdfSilentlyAndItsOtbDrawsPixelForPixel) {
+  for (const char* reader : {"fontforge", "pango-view", "pngtopnm", "ppmtopgm", "pamthreshold", "pamtopnm"}) {
+    if (!on_path(reader)) GTEST_SKIP() << reader << " is not installed (fontforge-nox, pango1.0-tools, netpbm)";
+  }
+  TempDir dir;
+  std::string glyphs = random_bytes(4096, 41);
+  glyphs.replace(0, 16, glyphs.substr(16, 16));
+  test::write_file(dir / "g.bin", glyphs);
+  test::write_file(dir / "ffdos.bdf", run(FONTTOBDF_PATH, dir, {"-n", "ffdos", "g.bin"}).output);
+  ::mkdir((dir / "fonts").c_str(), 0755);
+  ASSERT_EQ(std::system(("fontforge -lang=ff -c 'Open($1); Generate($2, \"otb\")' " + dir / "ffdos.bdf" + " " +
+                         dir / "fonts/ffdos.otb" + " > " + dir / "ff.txt 2>&1")
+                            .c_str()),
+            0);
+  // What FontForge says besides its banner.
+  std::istringstream said(test::read_file(dir / "ff.txt"));
+  for (std::string line; std::getline(said, line);) {
+    for (const char* banner : {"Copyright", "License", "with many parts", "Version:", "Based on sources", "Program root"}) {
+      if (line.find(banner) != std::string::npos) line.clear();
+    }
+    EXPECT_EQ(line, "") << "FontForge said it";
+  }
+  const std::string back = drawn_by_pango(dir, "ffdos", dir / "fonts");
+  ASSERT_EQ(back.size(), 4096u);
+  for (std::size_t n = 0; n < 256; ++n) {
+    EXPECT_EQ(back.substr(n * 16, 16), glyphs.substr(n * 16, 16)) << "position " << n;
+  }
+}
+
+// An X server finds the font by the XLFD pattern that xfontsel and xterm -fn
+// take: Xvfb with the PCF's folder in its font path, asked with xlsfonts.
+TEST(FontFormats, AnXServerFindsTheFontByItsXlfdName) {
+  for (const char* tool : {"Xvfb", "xlsfonts", "mkfontdir", "bdftopcf"}) {
+    if (!on_path(tool)) GTEST_SKIP() << tool << " is not installed (xvfb, x11-utils, xfonts-utils)";
+  }
+  TempDir dir;
+  ::mkdir((dir / "fonts").c_str(), 0755);
+  test::write_file(dir / "g.bin", random_bytes(4096, 43));
+  test::write_file(dir / "dosfont.bdf", run(FONTTOBDF_PATH, dir, {"-n", "dosfont", "g.bin"}).output);
+  ASSERT_EQ(std::system(("bdftopcf -o " + dir / "fonts/dosfont.pcf" + " " + dir / "dosfont.bdf" + " && mkfontdir " +
+                         dir / "fonts")
+                            .c_str()),
+            0);
+  // The server writes its display number once it is ready.
+  const std::string start = "Xvfb -displayfd 1 -nolisten tcp -fp " + dir / "fonts" + ",built-ins > " +
+                            dir / "display.txt" + " 2>/dev/null & echo $! > " + dir / "pid.txt";
+  ASSERT_EQ(std::system(start.c_str()), 0);
+  std::string display;
+  for (int waited = 0; waited < 200 && display.empty(); ++waited) {
+    ::usleep(50 * 1000);
+    display = test::read_file(dir / "display.txt");
+    while (!display.empty() && display.back() == '\n') display.pop_back();
+  }
+  if (!display.empty()) {
+    EXPECT_EQ(std::system(("xlsfonts -display :" + display + " '*-dosfont-*' > " + dir / "found.txt").c_str()), 0);
+  }
+  EXPECT_EQ(std::system(("kill $(cat " + dir / "pid.txt" + ")").c_str()), 0);
+  ASSERT_FALSE(display.empty()) << "Xvfb did not start within 10 s";
+  EXPECT_NE(test::read_file(dir / "found.txt").find("-misc-dosfont-medium-r-normal--16-160-72-72-c-80-iso10646-1"),
+            std::string::npos);
+}
+
+}  // namespace

@@ -150,10 +150,10 @@ std::string shown(std::string_view bytes) {
   return out;
 }
 
-const std::string* Input::value(char short_name) const {
+const std::string* Input::value(int key) const {
   const std::string* found = nullptr;
-  for (const auto& [name, given] : values) {
-    if (name == short_name) found = &given;
+  for (const auto& [option, given] : values) {
+    if (option == key) found = &given;
   }
   return found;
 }
@@ -164,13 +164,15 @@ int run(const FilterTool& tool, int argc, char** argv, Convert convert) {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
-  constexpr int VERSION = 0x100;
+  constexpr int VERSION = 0x7FFF;  // past every key
   std::string short_options = ":h";
   std::vector<option> long_options = {{"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, VERSION}};
   for (const ValueOption& o : tool.options) {
-    short_options += o.short_name;
-    short_options += ':';
-    long_options.push_back({o.long_name, required_argument, nullptr, o.short_name});
+    if (o.key < LONG_ONLY) {
+      short_options += static_cast<char>(o.key);
+      short_options += ':';
+    }
+    long_options.push_back({o.long_name, required_argument, nullptr, o.key});
   }
   long_options.push_back({nullptr, 0, nullptr, 0});
   Input input;
@@ -188,11 +190,11 @@ int run(const FilterTool& tool, int argc, char** argv, Convert convert) {
       return fail(tool, "unknown option " + shown(unknown) + " (see --help)");
     }
     for (const ValueOption& o : tool.options) {
-      if (got == ':' && optopt == o.short_name) return fail(tool, shown(given) + " needs " + o.needs + " (see --help)");
-      if (got != o.short_name) continue;
+      if (got == ':' && optopt == o.key) return fail(tool, shown(given) + " needs " + o.needs + " (see --help)");
+      if (got != o.key) continue;
       const std::string problem = o.check != nullptr ? o.check(optarg) : std::string();
       if (!problem.empty()) return fail(tool, problem);
-      input.values.emplace_back(o.short_name, optarg);
+      input.values.emplace_back(o.key, optarg);
     }
   }
   if (argc - optind > 1) return fail(tool, "too many arguments (see --help)");

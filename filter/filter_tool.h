@@ -18,8 +18,12 @@
 namespace filter {
 
 // An option of a tool's own, which takes a value.
+inline constexpr int LONG_ONLY = 0x100;
+
 struct ValueOption {
-  char short_name;        // 'c' for -c
+  // Its letter ('c' for -c), or for an option that has only its long name a
+  // number past the letters (LONG_ONLY and up).
+  int key;
   const char* long_name;  // "codepage" for --codepage
   const char* needs;      // what the value is, for the message when it is missing: "a code page"
   // The message for a value that the option cannot take, or empty; none
@@ -30,11 +34,11 @@ struct ValueOption {
 struct Input {
   std::vector<std::uint8_t> bytes;  // the input block, or what the tool's reader made of the input
   std::string file_name;            // as given; empty for standard input
-  std::vector<std::pair<char, std::string>> values;  // the tool's options given, by short name
+  std::vector<std::pair<int, std::string>> values;  // the tool's options given, by key
 
   // The value given for the option, the last one when it was given twice;
   // nullptr when it was not given.
-  const std::string* value(char short_name) const;
+  const std::string* value(int key) const;
 };
 
 // The bytes for standard output; may add a warning for standard error, or

@@ -24,13 +24,23 @@ std::string check_code_page(std::string_view name) {
          ", or none (see --help)";
 }
 
+std::string check_copyright(std::string_view notice) {
+  bool printable = !notice.empty() && notice.size() <= COPYRIGHT_MAX;
+  for (const char c : notice) printable = printable && c >= ' ' && c < 0x7F;
+  if (printable) return {};
+  return "a copyright notice is 1 to " + std::to_string(COPYRIGHT_MAX) +
+         " characters of printable ASCII, such as (c) 1993 Name (see --help)";
+}
+
+const std::string* copyright_of(const filter::Input& input) { return input.value(COPYRIGHT_OPTION.key); }
+
 const CodePage* code_page_of(const filter::Input& input) {
-  const std::string* given = input.value(CODE_PAGE_OPTION.short_name);
+  const std::string* given = input.value(CODE_PAGE_OPTION.key);
   return find_code_page(given != nullptr ? *given : DEFAULT_CODE_PAGE);
 }
 
 std::string font_name(const filter::Input& input, std::string& error) {
-  const std::string* given = input.value(NAME_OPTION.short_name);
+  const std::string* given = input.value(NAME_OPTION.key);
   if (given == nullptr) return name_from_file(input.file_name);
   if (given->empty() || given->size() > FONT_NAME_MAX) {
     error = "a font name is 1 to " + std::to_string(FONT_NAME_MAX) + " characters (see --help)";

@@ -20,13 +20,25 @@ inline constexpr std::size_t FONT_NAME_MAX = 200;
 // The message for a code page that is not one, or empty.
 std::string check_code_page(std::string_view name);
 
+// The message for a copyright notice that cannot be one, or empty.
+std::string check_copyright(std::string_view notice);
+
+inline constexpr std::size_t COPYRIGHT_MAX = 1000;
+
 inline constexpr filter::ValueOption CODE_PAGE_OPTION{'c', "codepage", "a code page", check_code_page};
 inline constexpr filter::ValueOption NAME_OPTION{'n', "name", "a font name"};
-inline constexpr std::array<filter::ValueOption, 1> CODE_PAGE_ONLY{CODE_PAGE_OPTION};
-inline constexpr std::array<filter::ValueOption, 2> CODE_PAGE_AND_NAME{CODE_PAGE_OPTION, NAME_OPTION};
+inline constexpr filter::ValueOption COPYRIGHT_OPTION{filter::LONG_ONLY, "copyright", "a copyright notice",
+                                                      check_copyright};
+// The console font has no name and carries no notice.
+inline constexpr std::array<filter::ValueOption, 1> CONSOLE_FONT_OPTIONS{CODE_PAGE_OPTION};
+inline constexpr std::array<filter::ValueOption, 3> NAMED_FONT_OPTIONS{CODE_PAGE_OPTION, NAME_OPTION,
+                                                                       COPYRIGHT_OPTION};
 
 // The code page given with -c, 437 when none was; nullptr for -c none.
 const CodePage* code_page_of(const filter::Input& input);
+
+// The copyright notice given (printable ASCII), or nullptr.
+const std::string* copyright_of(const filter::Input& input);
 
 // The name given with -n (1 to FONT_NAME_MAX characters of printable ASCII
 // without blanks), or else the last part of the file's name without its

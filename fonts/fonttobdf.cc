@@ -57,7 +57,8 @@ filter::Output describe(const filter::Input& input) {
          (unicode ? std::string("iso10646") : registry) + "-" + encoding + "\n";
   bdf += line("SIZE %d %d %d\n", PIXEL_SIZE, RESOLUTION, RESOLUTION);
   bdf += line("FONTBOUNDINGBOX %d %d 0 %d\n", fontgrab::GLYPH_WIDTH, fontgrab::GLYPH_HEIGHT, -DESCENT);
-  bdf += "STARTPROPERTIES 17\n";
+  const std::string* copyright = fonts::copyright_of(input);
+  bdf += copyright != nullptr ? "STARTPROPERTIES 18\n" : "STARTPROPERTIES 17\n";
   bdf += "FOUNDRY \"misc\"\nFAMILY_NAME \"" + name + "\"\n";
   bdf += "WEIGHT_NAME \"medium\"\nSLANT \"r\"\nSETWIDTH_NAME \"normal\"\nADD_STYLE_NAME \"\"\n";
   bdf += line("PIXEL_SIZE %d\nPOINT_SIZE %d\n", PIXEL_SIZE, POINT_SIZE);
@@ -65,6 +66,12 @@ filter::Output describe(const filter::Input& input) {
   bdf += line("SPACING \"C\"\nAVERAGE_WIDTH %d\n", AVERAGE_WIDTH);
   bdf += "CHARSET_REGISTRY \"" + registry + "\"\nCHARSET_ENCODING \"" + encoding + "\"\n";
   bdf += line("FONT_ASCENT %d\nFONT_DESCENT %d\n", ASCENT, DESCENT);
+  if (copyright != nullptr) {
+    // A quote in a BDF string is written twice.
+    std::string quoted;
+    for (const char c : *copyright) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    bdf += "COPYRIGHT \"" + quoted + "\"\n";
+  }
   bdf += line("DEFAULT_CHAR %d\nENDPROPERTIES\n", unicode ? static_cast<int>((*page->characters)[0]) : 0);
   bdf += line("CHARS %d\n", fontgrab::GLYPH_COUNT);
   for (int n = 0; n < static_cast<int>(fontgrab::GLYPH_COUNT); ++n) {
@@ -92,7 +99,7 @@ filter::Output describe(const filter::Input& input) {
 
 constexpr filter::FilterTool FONTTOBDF{
     .name = "fonttobdf",
-    .usage = "Usage: fonttobdf [-c CP | --codepage=CP] [-n NAME | --name=NAME] [FILE]\n"
+    .usage = "Usage: fonttobdf [-c CP | --codepage=CP] [-n NAME | --name=NAME] [--copyright=TEXT] [FILE]\n"
              "Write the glyph table FILE (4096 bytes, as fontgrab writes FONT.BIN) as a\n"
              "BDF font of 256 glyphs of 8x16, ascent 12 and descent 4, on standard\n"
              "output, each glyph under the Unicode character of DOS code page CP: 437\n"
@@ -100,12 +107,13 @@ constexpr filter::FilterTool FONTTOBDF{
              "positions 0 to 255 for a font that is not text. The font is named NAME\n"
              "(1 to 200 characters of printable ASCII, no blanks; - * ? , and \" become\n"
              "_ in its XLFD name), or else after FILE without its extension.\n"
+             "With --copyright, the font's COPYRIGHT property is TEXT (printable ASCII).\n"
              "With no FILE, or when FILE is -, read standard input (the font is then\n"
              "named font).\n",
     .what = "a glyph table",
     .input_size = fontgrab::GLYPH_TABLE_BYTES,
     .text_output = true,
-    .options = fonts::CODE_PAGE_AND_NAME};
+    .options = fonts::NAMED_FONT_OPTIONS};
 
 }  // namespace
 

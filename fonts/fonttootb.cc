@@ -22,7 +22,7 @@ filter::Output describe(const filter::Input& input) {
 
 constexpr filter::FilterTool FONTTOOTB{
     .name = "fonttootb",
-    .usage = "Usage: fonttootb [-c CP | --codepage=CP] [-n NAME | --name=NAME] [FILE]\n"
+    .usage = "Usage: fonttootb [-c CP | --codepage=CP] [-n NAME | --name=NAME] [--copyright=TEXT] [FILE]\n"
              "Write the glyph table FILE (4096 bytes, as fontgrab writes FONT.BIN) as an\n"
              "OpenType bitmap font (OTB) on standard output: the 256 glyphs of 8x16 as\n"
              "one strike of 16 pixels, for fontconfig and the GTK and Qt applications\n"
@@ -31,10 +31,11 @@ constexpr filter::FilterTool FONTTOOTB{
              "or none to put them at U+F000 to U+F0FF for a font that is not text. The\n"
              "font's family is NAME (1 to 200 characters of printable ASCII, no\n"
              "blanks), or else FILE without its extension. With no FILE, or when FILE\n"
-             "is -, read standard input (the font is then named font).\n",
+             "is -, read standard input (the font is then named font). With --copyright,\n"
+             "the font's copyright notice is TEXT (printable ASCII).\n",
     .what = "a glyph table",
     .input_size = fontgrab::GLYPH_TABLE_BYTES,
-    .options = fonts::CODE_PAGE_AND_NAME};
+    .options = fonts::NAMED_FONT_OPTIONS};
 
 }  // namespace
 

@@ -50,7 +50,7 @@ constexpr filter::FilterTool FONTTOPSF{
              "With no FILE, or when FILE is -, read standard input.\n",
     .what = "a glyph table",
     .input_size = fontgrab::GLYPH_TABLE_BYTES,
-    .options = fonts::CODE_PAGE_ONLY};
+    .options = fonts::CONSOLE_FONT_OPTIONS};
 
 }  // namespace
 

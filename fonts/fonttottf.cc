@@ -21,7 +21,7 @@ filter::Output describe(const filter::Input& input) {
 
 constexpr filter::FilterTool FONTTOTTF{
     .name = "fonttottf",
-    .usage = "Usage: fonttottf [-c CP | --codepage=CP] [-n NAME | --name=NAME] [FILE]\n"
+    .usage = "Usage: fonttottf [-c CP | --codepage=CP] [-n NAME | --name=NAME] [--copyright=TEXT] [FILE]\n"
              "Write the glyph table FILE (4096 bytes, as fontgrab writes FONT.BIN) as a\n"
              "TrueType font on standard output: each of the 256 glyphs of 8x16 as outlines\n"
              "that are its pixels (an em of 16 pixels, every advance 8), with the strike\n"
@@ -31,10 +31,11 @@ constexpr filter::FilterTool FONTTOTTF{
              "them at U+F000 to U+F0FF for a font that is not text. The font's family is\n"
              "NAME (1 to 200 characters of printable ASCII, no blanks), or else FILE\n"
              "without its extension. With no FILE, or when FILE is -, read standard input\n"
-             "(the font is then named font).\n",
+             "(the font is then named font). With --copyright, the font's copyright notice is\n"
+             "TEXT (printable ASCII).\n",
     .what = "a glyph table",
     .input_size = fontgrab::GLYPH_TABLE_BYTES,
-    .options = fonts::CODE_PAGE_AND_NAME};
+    .options = fonts::NAMED_FONT_OPTIONS};
 
 }  // namespace
 

@@ -163,12 +163,13 @@ std::string glyph_table_sfnt(const filter::Input& input, const std::string& fami
 
   sfnt::Hmtx hmtx{.advanceWidth = ADVANCE, .lsbs = std::vector<std::int16_t>(GLYPHS, 0)};
   sfnt::Maxp maxp{.numGlyphs = GLYPHS};
-  const sfnt::Name name{.records = {{1, family},
+  sfnt::Name name{.records = {{1, family},
                                     {2, "Regular"},
                                     {3, family + " Regular"},
                                     {4, family + " Regular"},
                                     {5, "Version 1.0"},
                                     {6, postscript_name(family)}}};
+  if (const std::string* copyright = copyright_of(input)) name.records.insert(name.records.begin(), {0, *copyright});
   std::vector<sfnt::Table> tables;
   if (outlines) {
     // Each glyph's set pixels as squares of 64 units, merged into contours,

@@ -267,6 +267,38 @@ TEST(FontFormats, FontconfigAndBdf2psfTakeTheBdf) {
   }
 }
 
+// A converted font says whose it is, in every format that carries a notice:
+// the BDF's COPYRIGHT property (a quote in it doubled), the OpenType fonts'
+// name record 0; the console font carries none, and refuses the option.
+TEST(FontFormats, TheCopyrightNoticeGoesIntoEveryFormatThatCarriesOne) {
+  TempDir dir;
+  test::write_file(dir / "g.bin", random_bytes(4096, 61));
+  const std::string notice = "(c) 1993 \"VKO\"";
+  const std::string bdf = run(FONTTOBDF_PATH, dir, {"--copyright=" + notice, "g.bin"}).output;
+  EXPECT_NE(bdf.find("\nSTARTPROPERTIES 18\n"), std::string::npos);
+  EXPECT_NE(bdf.find("\nCOPYRIGHT \"(c) 1993 \"\"VKO\"\"\"\n"), std::string::npos) << bdf.substr(0, 600);
+  EXPECT_EQ(run(FONTTOBDF_PATH, dir, {"g.bin"}).output.find("COPYRIGHT"), std::string::npos);
+  if (std::system("/usr/bin/python3 -c 'import fontTools' 2>/dev/null") == 0) {
+    for (const char* tool : {FONTTOOTB_PATH, FONTTOTTF_PATH}) {
+      SCOPED_TRACE(tool);
+      test::write_file(dir / "f.font", run(tool, dir, {"--copyright", notice, "g.bin"}).output);
+      ASSERT_EQ(std::system(("/usr/bin/python3 -c \"from fontTools.ttLib import TTFont; "
+                             "print(TTFont('" + dir / "f.font" + "')['name'].getDebugName(0))\" > " + dir / "said.txt")
+                                .c_str()),
+                0);
+      EXPECT_EQ(test::read_file(dir / "said.txt"), notice + "\n");
+    }
+  } else {
+    ADD_FAILURE() << "fontTools (python3-fonttools) is not installed; scripts/deps.sh installs it";
+  }
+  const test::Outcome bad = run(FONTTOTTF_PATH, dir, {"--copyright=\xc2\xa9 1993\n", "g.bin"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.output, "");
+  EXPECT_EQ(bad.errors, "fonttottf: a copyright notice is 1 to 1000 characters of printable ASCII, such as "
+                        "(c) 1993 Name (see --help)\n");
+  EXPECT_EQ(run(FONTTOPSF_PATH, dir, {"--copyright=x", "g.bin"}).status, 1);
+}
+
 // The font options in every spelling that getopt_long takes: the same font
 // each time, and not the one without them.
 TEST(FontFormats, TheFontOptionsTakeEverySpellingOfTheirValue) {

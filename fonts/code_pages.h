@@ -31,4 +31,24 @@ inline constexpr std::string_view CODE_PAGE_NAMES = "437, 850, 852, 860, 863, 86
 // The code page of that name, or nullptr when there is none.
 const CodePage* find_code_page(std::string_view name);
 
+// A character that text often writes in another form, which a font should
+// draw with the same glyph: the same letter or sign under two code points
+// (micro sign and Greek mu, Ohm sign and Omega), or the one glyph that DOS
+// drew for both (sharp s as Greek beta, the pointers as triangles).
+struct Equivalent {
+  char32_t held;  // as a code page holds it
+  char32_t other;
+};
+inline constexpr Equivalent EQUIVALENTS[] = {
+    {0x00DF, 0x03B2},  // ß as β
+    {0x00B5, 0x03BC},  // µ as μ
+    {0x03BC, 0x00B5},
+    {0x03A9, 0x2126},  // Ω as the Ohm sign
+    {0x00C5, 0x212B},  // Å as the Angstrom sign
+    {0x03A3, 0x2211},  // Σ as the summation sign
+    {0x2219, 0x22C5},  // the bullet operator as the dot operator
+    {0x25BA, 0x25B6},  // ► as ▶
+    {0x25C4, 0x25C0},  // ◄ as ◀
+};
+
 }  // namespace fonts

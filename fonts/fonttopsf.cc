@@ -1,6 +1,7 @@
 // fonttopsf: a glyph table as a PSF console font, version 1: 256 glyphs of
 // 8 x 16 with the Unicode table of their code page (none with -c none),
 // which Linux's setfont loads.
+#include <algorithm>
 #include <string>
 
 #include "filter/filter_tool.h"
@@ -29,11 +30,18 @@ filter::Output wrap(const filter::Input& input) {
   // A glyph row is one byte, the leftmost pixel in the most significant bit,
   // in both formats.
   font.append(input.bytes.begin(), input.bytes.end());
-  // Each glyph's character: every code page character is in the 16 bits
-  // that PSF version 1 holds.
+  // Each glyph's character, and the other forms of it that the code page
+  // does not hold itself, so that text that uses them still finds the
+  // glyph; all are in the 16 bits that PSF version 1 holds.
   if (page != nullptr) {
+    const auto held = [&](char32_t c) {
+      return std::find(page->characters->begin(), page->characters->end(), c) != page->characters->end();
+    };
     for (const char32_t character : *page->characters) {
       if (character != fonts::NO_CHARACTER) put_16(font, character);
+      for (const fonts::Equivalent& equivalent : fonts::EQUIVALENTS) {
+        if (equivalent.held == character && !held(equivalent.other)) put_16(font, equivalent.other);
+      }
       put_16(font, PSF1_SEPARATOR);
     }
   }

@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,25 @@ using test::random_bytes;
 using test::run;
 using test::TempDir;
 
+// The Unicode table of a PSF version 1 font of 256 glyphs of 16 bytes: the
+// characters listed for each glyph, in their order. Empty when the table is
+// cut short or runs past the end of the file.
+std::vector<std::vector<char32_t>> psf_table(const std::string& psf) {
+  std::vector<std::vector<char32_t>> table(256);
+  std::size_t at = 4 + 4096;
+  for (std::size_t n = 0; n < 256; ++n) {
+    for (;;) {
+      if (at + 2 > psf.size()) return {};
+      const char32_t c = static_cast<unsigned char>(psf[at]) | static_cast<unsigned char>(psf[at + 1]) << 8;
+      at += 2;
+      if (c == 0xFFFF) break;
+      table[n].push_back(c);
+    }
+  }
+  if (at != psf.size()) return {};
+  return table;
+}
+
 TEST(FontFormats, APsfFontReadsBackThroughTheKbdToolsWithTheSameGlyphs) {
   if (!on_path("psfxtable")) GTEST_SKIP() << "psfxtable (Debian's kbd) is not installed";
   TempDir dir;
@@ -36,7 +57,7 @@ TEST(FontFormats, APsfFontReadsBackThroughTheKbdToolsWithTheSameGlyphs) {
   const test::Outcome psf = run(FONTTOPSF_PATH, dir, {}, glyphs);
   ASSERT_EQ(psf.status, 0);
   EXPECT_EQ(psf.output.substr(0, 4), std::string("\x36\x04\x02\x10", 4));
-  EXPECT_EQ(psf.output.size(), 4u + 4096u + 256u * 4u);
+  EXPECT_EQ(psf_table(psf.output).size(), 256u) << "a table that ends where the file ends";
   test::write_file(dir / "f.psf", psf.output);
   // The table maps every position to its character, as kbd reads it.
   for (const auto& [page, at_0x80] : {std::pair<const char*, const char*>{"437", "U+00c7"}, {"866", "U+0410"}}) {
@@ -221,10 +242,54 @@ TEST(CodePages, EveryPositionHoldsTheCharacterThatIconvGivesIt) {
     for (std::size_t k = 0; k < bytes.size(); ++k) {
       unsigned character = 0;
       for (int b = 3; b >= 0; --b) character = character << 8 | static_cast<unsigned char>(utf32[k * 4 + b]);
+      // The code page's character first, any other form of it after.
       char entry[32];
-      std::snprintf(entry, sizeof entry, "\n0x%03x\tU+%04x\n", static_cast<unsigned char>(bytes[k]), character);
-      EXPECT_NE(table.find(entry), std::string::npos) << "position " << std::hex << (bytes[k] & 0xFF);
+      std::snprintf(entry, sizeof entry, "\n0x%03x\tU+%04x", static_cast<unsigned char>(bytes[k]), character);
+      const std::size_t at = table.find(entry);
+      EXPECT_TRUE(at != std::string::npos && std::string_view("\n ").find(table[at + std::strlen(entry)]) !=
+                                                  std::string_view::npos)
+          << "position " << std::hex << (bytes[k] & 0xFF);
     }
+  }
+}
+
+// Text that writes a character in another form still finds its glyph on the
+// console: the Unicode table lists the usual other forms after the code
+// page's character, unless the code page holds that form itself, and no
+// character leads to two glyphs.
+TEST(FontFormats, APsfFontsTableListsTheOtherFormsOfItsCharacters) {
+  TempDir dir;
+  test::write_file(dir / "g.bin", random_bytes(4096, 67));
+  const struct {
+    const char* page;
+    unsigned position;
+    std::vector<char32_t> listed;
+  } cases[] = {
+      {"437", 0xE1, {0x00DF, 0x03B2}},  // ß, also β
+      {"437", 0xE6, {0x00B5, 0x03BC}},  // µ, also μ
+      {"437", 0xEA, {0x03A9, 0x2126}},  // Ω, also the Ohm sign
+      {"437", 0x8F, {0x00C5, 0x212B}},  // Å, also the Angstrom sign
+      {"437", 0xE4, {0x03A3, 0x2211}},  // Σ, also the summation sign
+      {"437", 0x10, {0x25BA, 0x25B6}},  // ►, also ▶
+      {"437", 0x11, {0x25C4, 0x25C0}},  // ◄, also ◀
+      {"437", 0x41, {0x0041}},
+      {"850", 0xE1, {0x00DF, 0x03B2}},
+      {"852", 0xE1, {0x00DF, 0x03B2}},
+      {"866", 0xF9, {0x2219, 0x22C5}},  // ∙, also the dot operator
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.page) + " position " + std::to_string(c.position));
+    const auto table = psf_table(run(FONTTOPSF_PATH, dir, {"-c", c.page, "g.bin"}).output);
+    ASSERT_EQ(table.size(), 256u);
+    EXPECT_EQ(table[c.position], c.listed);
+  }
+  for (const char* page : {"437", "850", "852", "860", "863", "865", "866"}) {
+    SCOPED_TRACE(page);
+    std::set<char32_t> seen;
+    for (const auto& listed : psf_table(run(FONTTOPSF_PATH, dir, {"-c", page, "g.bin"}).output)) {
+      for (const char32_t c : listed) EXPECT_TRUE(seen.insert(c).second) << std::hex << static_cast<unsigned>(c);
+    }
+    EXPECT_GE(seen.size(), 254u);
   }
 }
 
@@ -341,11 +406,10 @@ TEST(FontFormats, AnUnknownCodePageIsRefused) {
 // The code page 437's characters in position order as UTF-8, 16 to a line,
 // taken from the Unicode table that fonttopsf writes; U+0000 becomes U+263A.
 std::string read_file_of_psf_table(const TempDir& dir) {
-  const std::string psf = run(FONTTOPSF_PATH, dir, {"g.bin"}).output;
+  const std::vector<std::vector<char32_t>> table = psf_table(run(FONTTOPSF_PATH, dir, {"g.bin"}).output);
   std::string text;
   for (std::size_t n = 0; n < 256; ++n) {
-    const std::size_t at = 4 + 4096 + n * 4;
-    unsigned c = static_cast<unsigned char>(psf[at]) | static_cast<unsigned char>(psf[at + 1]) << 8;
+    unsigned c = table.at(n).at(0);
     if (c == 0) c = 0x263A;
     if (c < 0x80) {
       text += static_cast<char>(c);

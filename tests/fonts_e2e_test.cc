@@ -659,6 +659,28 @@ TEST(FontFormats, ATrueTypeFontIsListedByTheStockFontconfigAndDrawnSharpAt16And3
   }
 }
 
+// A stock Debian desktop leaves out fonts of bitmaps only; the rule that the
+// manual page gives to copy lets the OpenType bitmap font through.
+TEST(FontFormats, TheAcceptRuleLetsTheBitmapFontThroughTheStockFontconfig) {
+  if (!on_path("fc-list")) GTEST_SKIP() << "fc-list (fontconfig) is not installed";
+  TempDir dir;
+  test::write_file(dir / "g.bin", random_bytes(4096, 71));
+  ASSERT_EQ(std::system(("mkdir -p " + dir / "home/.local/share/fonts " + dir / "home/.config/fontconfig/conf.d").c_str()),
+            0);
+  test::write_file(dir / "home/.local/share/fonts/dosfont.otb", run(FONTTOOTB_PATH, dir, {"-n", "dosfont", "g.bin"}).output);
+  const std::string list = "env -u FONTCONFIG_FILE -u FONTCONFIG_PATH -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME=" +
+                           dir / "home" + " XDG_CACHE_HOME=" + dir / "home/.cache fc-list : family > " +
+                           dir / "listed.txt";
+  ASSERT_EQ(std::system(list.c_str()), 0);
+  const bool refused = test::read_file(dir / "listed.txt").find("dosfont") == std::string::npos;
+  const bool stock_refuses = test::exists("/etc/fonts/conf.d/70-no-bitmaps.conf");
+  EXPECT_EQ(refused, stock_refuses);
+  test::write_file(dir / "home/.config/fontconfig/conf.d/50-accept-dosfont.conf",
+                   test::read_file(SOURCE_DIR "/packaging/50-accept-dosfont.conf"));
+  ASSERT_EQ(std::system(list.c_str()), 0);
+  EXPECT_NE(test::read_file(dir / "listed.txt").find("dosfont"), std::string::npos);
+}
+
 // Readers that check a font before they take it: fontTools reads every
 // table, and the OpenType Sanitizer that browsers run on web fonts passes it.
 TEST(FontFormats, ATrueTypeFontPassesTheSanitizerAndFontTools) {

@@ -167,12 +167,12 @@ int run(const FilterTool& tool, int argc, char** argv, Convert convert) {
   constexpr int VERSION = 0x7FFF;  // past every key
   std::string short_options = ":h";
   std::vector<option> long_options = {{"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, VERSION}};
-  for (const ValueOption& o : tool.options) {
+  for (const ToolOption& o : tool.options) {
     if (o.key < LONG_ONLY) {
       short_options += static_cast<char>(o.key);
-      short_options += ':';
+      if (o.takes_value) short_options += ':';
     }
-    long_options.push_back({o.long_name, required_argument, nullptr, o.key});
+    long_options.push_back({o.long_name, o.takes_value ? required_argument : no_argument, nullptr, o.key});
   }
   long_options.push_back({nullptr, 0, nullptr, 0});
   Input input;
@@ -189,12 +189,13 @@ int run(const FilterTool& tool, int argc, char** argv, Convert convert) {
       const std::string unknown = optopt != 0 && given.rfind("--", 0) != 0 ? std::string("-") + static_cast<char>(optopt) : given;
       return fail(tool, "unknown option " + shown(unknown) + " (see --help)");
     }
-    for (const ValueOption& o : tool.options) {
+    for (const ToolOption& o : tool.options) {
       if (got == ':' && optopt == o.key) return fail(tool, shown(given) + " needs " + o.needs + " (see --help)");
       if (got != o.key) continue;
-      const std::string problem = o.check != nullptr ? o.check(optarg) : std::string();
+      const std::string value = o.takes_value ? optarg : "";
+      const std::string problem = o.check != nullptr ? o.check(value) : std::string();
       if (!problem.empty()) return fail(tool, problem);
-      input.values.emplace_back(o.key, optarg);
+      input.values.emplace_back(o.key, value);
     }
   }
   if (argc - optind > 1) return fail(tool, "too many arguments (see --help)");

@@ -1,9 +1,9 @@
 // What the picture filters and the font tools share, and nothing of either: a
 // Unix command line that reads one file or standard input, hands it to the
 // tool's conversion and writes the result on standard output, with messages
-// on standard error and status 1 for any bad input. A tool adds the options
-// of its own that take a value; the options are read as getopt_long reads
-// them (-c 850, -c850, --codepage=850, --codepage 850).
+// on standard error and status 1 for any bad input. A tool adds options of
+// its own; the options are read as getopt_long reads them (-c 850, -c850,
+// --codepage=850, --codepage 850).
 #pragma once
 
 #include <cstddef>
@@ -17,10 +17,10 @@
 
 namespace filter {
 
-// An option of a tool's own, which takes a value.
 inline constexpr int LONG_ONLY = 0x100;
 
-struct ValueOption {
+// An option of a tool's own: most take a value, a switch takes none.
+struct ToolOption {
   // Its letter ('c' for -c), or for an option that has only its long name a
   // number past the letters (LONG_ONLY and up).
   int key;
@@ -29,6 +29,7 @@ struct ValueOption {
   // The message for a value that the option cannot take, or empty; none
   // given: any value.
   std::string (*check)(std::string_view value) = nullptr;
+  bool takes_value = true;  // false for a switch, whose value is then empty
 };
 
 struct Input {
@@ -66,7 +67,7 @@ struct FilterTool {
   // The result is text, which may go onto a terminal; any other result is
   // refused there, since its bytes would fill the screen and could drive it.
   bool text_output = false;
-  std::span<const ValueOption> options = {};
+  std::span<const ToolOption> options = {};
 };
 
 // Bytes from an argument or an input as a message shows them: control

@@ -25,13 +25,13 @@ std::string check_copyright(std::string_view notice);
 
 inline constexpr std::size_t COPYRIGHT_MAX = 1000;
 
-inline constexpr filter::ValueOption CODE_PAGE_OPTION{'c', "codepage", "a code page", check_code_page};
-inline constexpr filter::ValueOption NAME_OPTION{'n', "name", "a font name"};
-inline constexpr filter::ValueOption COPYRIGHT_OPTION{filter::LONG_ONLY, "copyright", "a copyright notice",
+inline constexpr filter::ToolOption CODE_PAGE_OPTION{'c', "codepage", "a code page", check_code_page};
+inline constexpr filter::ToolOption NAME_OPTION{'n', "name", "a font name"};
+inline constexpr filter::ToolOption COPYRIGHT_OPTION{filter::LONG_ONLY, "copyright", "a copyright notice",
                                                       check_copyright};
 // The console font has no name and carries no notice.
-inline constexpr std::array<filter::ValueOption, 1> CONSOLE_FONT_OPTIONS{CODE_PAGE_OPTION};
-inline constexpr std::array<filter::ValueOption, 3> NAMED_FONT_OPTIONS{CODE_PAGE_OPTION, NAME_OPTION,
+inline constexpr std::array<filter::ToolOption, 1> CONSOLE_FONT_OPTIONS{CODE_PAGE_OPTION};
+inline constexpr std::array<filter::ToolOption, 3> NAMED_FONT_OPTIONS{CODE_PAGE_OPTION, NAME_OPTION,
                                                                        COPYRIGHT_OPTION};
 
 // The code page given with -c, 437 when none was; nullptr for -c none.

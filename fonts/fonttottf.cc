@@ -3,6 +3,8 @@
 // a scalable font, which stock desktops (fontconfig refuses fonts of bitmaps
 // only), Windows, browsers and office suites all take, and which draws each
 // glyph as the pixels it is made of at any size.
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "filter/filter_tool.h"
@@ -10,18 +12,51 @@
 #include "fonts/font_options.h"
 #include "fonts/glyph_table_sfnt.h"
 
+#ifdef WOFF2
+#include <fcntl.h>
+#include <unistd.h>
+#include <woff2/encode.h>
+#endif
+
 namespace {
+
+// --woff2: the same font compressed as a web font.
+constexpr filter::ToolOption WOFF2_OPTION{filter::LONG_ONLY + 1, "woff2", "", nullptr, false};
+constexpr std::array<filter::ToolOption, 4> OPTIONS{fonts::CODE_PAGE_OPTION, fonts::NAME_OPTION,
+                                                     fonts::COPYRIGHT_OPTION, WOFF2_OPTION};
 
 filter::Output describe(const filter::Input& input) {
   std::string error;
   const std::string family = fonts::font_name(input, error);
   if (!error.empty()) return {.error = error};
-  return {.bytes = fonts::glyph_table_sfnt(input, family, true)};
+  std::string font = fonts::glyph_table_sfnt(input, family, true);
+  if (input.value(WOFF2_OPTION.key) == nullptr) return {.bytes = std::move(font)};
+#ifdef WOFF2
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(font.data());
+  std::string woff(woff2::MaxWOFF2CompressedSize(bytes, font.size()), '\0');
+  std::size_t length = woff.size();
+  // Debian's encoder reports the sizes on standard error, where a filter
+  // speaks only of trouble: it writes to the null device meanwhile.
+  const int errors = ::dup(STDERR_FILENO);
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (errors >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+  const bool encoded = woff2::ConvertTTFToWOFF2(bytes, font.size(), reinterpret_cast<std::uint8_t*>(woff.data()), &length);
+  if (errors >= 0 && null >= 0) ::dup2(errors, STDERR_FILENO);
+  if (errors >= 0) ::close(errors);
+  if (null >= 0) ::close(null);
+  if (!encoded) return {.error = "the WOFF2 encoder refused the font"};
+  woff.resize(length);
+  return {.bytes = std::move(woff)};
+#else
+  return {.error = "--woff2: this build has no WOFF2 encoder (it needs Debian's libwoff-dev); "
+                   "woff2_compress makes a WOFF2 of the TrueType font"};
+#endif
 }
 
 constexpr filter::FilterTool FONTTOTTF{
     .name = "fonttottf",
-    .usage = "Usage: fonttottf [-c CP | --codepage=CP] [-n NAME | --name=NAME] [--copyright=TEXT] [FILE]\n"
+    .usage = "Usage: fonttottf [-c CP | --codepage=CP] [-n NAME | --name=NAME] [--copyright=TEXT]\n"
+             "                 [--woff2] [FILE]\n"
              "Write the glyph table FILE (4096 bytes, as fontgrab writes FONT.BIN) as a\n"
              "TrueType font on standard output: each of the 256 glyphs of 8x16 as outlines\n"
              "that are its pixels (an em of 16 pixels, every advance 8), with the strike\n"
@@ -32,10 +67,10 @@ constexpr filter::FilterTool FONTTOTTF{
              "NAME (1 to 200 characters of printable ASCII, no blanks), or else FILE\n"
              "without its extension. With no FILE, or when FILE is -, read standard input\n"
              "(the font is then named font). With --copyright, the font's copyright notice is\n"
-             "TEXT (printable ASCII).\n",
+             "TEXT (printable ASCII). With --woff2, write the font as WOFF2, for web pages.\n",
     .what = "a glyph table",
     .input_size = fontgrab::GLYPH_TABLE_BYTES,
-    .options = fonts::NAMED_FONT_OPTIONS};
+    .options = OPTIONS};
 
 }  // namespace
 

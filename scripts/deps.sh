@@ -36,6 +36,8 @@ declare -A why=(
   [fontforge-nox]="opens the BDF font in the tests and makes an OpenType bitmap font of it"
   [python3-fonttools]="reads every table of the OpenType fonts in the tests (fontTools)"
   [opentype-sanitizer]="checks the TrueType font in the tests as browsers check web fonts (ots-sanitize)"
+  [libwoff-dev]="the WOFF2 encoder of fonttottf --woff2"
+  [pkgconf]="finds the WOFF2 encoder for the build"
   [xvfb]="an X server in the tests that finds the font by its XLFD name"
   [x11-utils]="asks that server for the font in the tests (xlsfonts)"
   [g++-mingw-w64-x86-64-posix]="cross-compiles the Windows build"
@@ -51,7 +53,7 @@ build=(cmake g++ make gzip man-db)
 windows=(g++-mingw-w64-x86-64-posix wine wine64 googletest mandoc)
 dos=(clang lld lib32stdc++-GXX-dev libc6-dev-i386 dosbox)
 tests=(libgtest-dev libbenchmark-dev libclang-rt-CLANG-dev groff-base dpkg-dev lintian strace util-linux
-  kbd xfonts-utils pcf2bdf fontconfig bdf2psf pango1.0-tools netpbm fontforge-nox python3-fonttools opentype-sanitizer xvfb x11-utils)
+  kbd xfonts-utils pcf2bdf fontconfig bdf2psf pango1.0-tools netpbm fontforge-nox python3-fonttools opentype-sanitizer libwoff-dev pkgconf xvfb x11-utils)
 packages=("${build[@]}")
 case ${1:-} in
   build) ;;

@@ -682,7 +682,8 @@ TEST(FontFormats, TheAcceptRuleLetsTheBitmapFontThroughTheStockFontconfig) {
 }
 
 // Readers that check a font before they take it: fontTools reads every
-// table, and the OpenType Sanitizer that browsers run on web fonts passes it.
+// table, and the OpenType Sanitizer that browsers run on web fonts passes it
+// and its WOFF2.
 TEST(FontFormats, ATrueTypeFontPassesTheSanitizerAndFontTools) {
   if (!on_path("ots-sanitize")) {
     ADD_FAILURE() << "ots-sanitize (opentype-sanitizer) is not installed; scripts/deps.sh installs it";
@@ -694,6 +695,13 @@ TEST(FontFormats, ATrueTypeFontPassesTheSanitizerAndFontTools) {
     SCOPED_TRACE(page);
     test::write_file(dir / "f.ttf", run(FONTTOTTF_PATH, dir, {"-c", page, "g.bin"}).output);
     EXPECT_EQ(std::system(("ots-sanitize " + dir / "f.ttf" + " " + dir / "clean.ttf" + " > /dev/null").c_str()), 0);
+    // The web font, which the sanitizer takes apart to the same font.
+    const test::Outcome woff2 = run(FONTTOTTF_PATH, dir, {"--woff2", "-c", page, "g.bin"});
+    EXPECT_EQ(woff2.status, 0) << woff2.errors;
+    EXPECT_EQ(woff2.errors, "");
+    EXPECT_EQ(woff2.output.substr(0, 4), "wOF2");
+    test::write_file(dir / "f.woff2", woff2.output);
+    EXPECT_EQ(std::system(("ots-sanitize " + dir / "f.woff2" + " " + dir / "clean.ttf" + " > /dev/null").c_str()), 0);
     EXPECT_EQ(std::system(("/usr/bin/python3 -c \"from fontTools.ttLib import TTFont; f = TTFont('" + dir / "f.ttf" +
                            "'); [f[t] for t in f.keys()]; assert f['post'].isFixedPitch == 1; "
                            "assert len(f.getGlyphOrder()) == 257\"")

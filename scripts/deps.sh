@@ -38,6 +38,7 @@ declare -A why=(
   [opentype-sanitizer]="checks the TrueType font in the tests as browsers check web fonts (ots-sanitize)"
   [libwoff-dev]="the WOFF2 encoder of fonttottf --woff2"
   [pkgconf]="finds the WOFF2 encoder for the build"
+  [chromium]="draws the WOFF2 font on a web page in the tests, headless"
   [xvfb]="an X server in the tests that finds the font by its XLFD name"
   [x11-utils]="asks that server for the font in the tests (xlsfonts)"
   [g++-mingw-w64-x86-64-posix]="cross-compiles the Windows build"
@@ -53,7 +54,7 @@ build=(cmake g++ make gzip man-db)
 windows=(g++-mingw-w64-x86-64-posix wine wine64 googletest mandoc)
 dos=(clang lld lib32stdc++-GXX-dev libc6-dev-i386 dosbox)
 tests=(libgtest-dev libbenchmark-dev libclang-rt-CLANG-dev groff-base dpkg-dev lintian strace util-linux
-  kbd xfonts-utils pcf2bdf fontconfig bdf2psf pango1.0-tools netpbm fontforge-nox python3-fonttools opentype-sanitizer libwoff-dev pkgconf xvfb x11-utils)
+  kbd xfonts-utils pcf2bdf fontconfig bdf2psf pango1.0-tools netpbm fontforge-nox python3-fonttools opentype-sanitizer libwoff-dev pkgconf chromium xvfb x11-utils)
 packages=("${build[@]}")
 case ${1:-} in
   build) ;;

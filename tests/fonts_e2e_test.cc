@@ -2,6 +2,7 @@
 // the console's, X's, fontconfig's, Pango's, FontForge's, fontTools' and the
 // sanitizer browsers run.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -679,6 +680,73 @@ TEST(FontFormats, TheAcceptRuleLetsTheBitmapFontThroughTheStockFontconfig) {
                    test::read_file(SOURCE_DIR "/packaging/50-accept-dosfont.conf"));
   ASSERT_EQ(std::system(list.c_str()), 0);
   EXPECT_NE(test::read_file(dir / "listed.txt").find("dosfont"), std::string::npos);
+}
+
+// A web page's font as a browser meets it: headless Chromium draws the WOFF2
+// on a local page at 16 pixels with no grey pixel and every glyph as its
+// pixels, 16 to a line: the screenshot is the glyph sheet itself.
+TEST(FontFormats, ChromiumDrawsTheWoff2OnAPagePixelForPixel) {
+  if (!on_path("chromium")) {
+    ADD_FAILURE() << "chromium is not installed; scripts/deps.sh installs it";
+    return;
+  }
+  TempDir dir;
+  std::string glyphs = random_bytes(4096, 73);
+  glyphs.replace(0, 16, glyphs.substr(16, 16));  // U+0000 is drawn as glyph 1
+  test::write_file(dir / "g.bin", glyphs);
+  const test::Outcome woff2 = run(FONTTOTTF_PATH, dir, {"--woff2", "-n", "dosfont", "g.bin"});
+  ASSERT_EQ(woff2.status, 0) << woff2.errors;
+  test::write_file(dir / "dosfont.woff2", woff2.output);
+  std::string text;
+  for (const char c : read_file_of_psf_table(dir)) {
+    text += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
+  }
+  test::write_file(dir / "page.html",
+                   "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>\n"
+                   "@font-face { font-family: dosfont; src: url(dosfont.woff2) format(\"woff2\"); }\n"
+                   "html, body { margin: 0; padding: 0; background: white; }\n"
+                   "pre { margin: 0; font: 16px/16px dosfont; color: black; }\n"
+                   "</style></head><body><pre>" + text + "</pre></body></html>\n");
+  // A browser of its own: a new profile, nothing fetched from outside, and
+  // as root (a test machine) no sandbox, which Chromium refuses to start as
+  // root with.
+  const std::string browse = std::string("timeout 120 chromium --headless --disable-gpu ") +
+                             (::geteuid() == 0 ? "--no-sandbox " : "") +
+                             "--disable-quic --no-first-run --disable-background-networking "
+                             "--disable-component-update --disable-sync --hide-scrollbars --window-size=128,256 "
+                             "--user-data-dir=" + dir / "profile" + " --screenshot=" + dir / "shot.png" +
+                             " file://" + dir / "page.html" + " > /dev/null 2>&1";
+  ASSERT_EQ(std::system(browse.c_str()), 0);
+  ASSERT_EQ(std::system(("pngtopnm " + dir / "shot.png" + " | ppmtopgm > " + dir / "shot.pgm").c_str()), 0);
+  std::istringstream picture(test::read_file(dir / "shot.pgm"));
+  std::string magic;
+  int width = 0, height = 0, most = 0;
+  picture >> magic >> width >> height >> most;
+  picture.get();
+  const std::string pixels((std::istreambuf_iterator<char>(picture)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(magic, "P5");
+  ASSERT_EQ(width, 128);
+  ASSERT_EQ(height, 256);
+  ASSERT_EQ(pixels.size(), 128u * 256u);
+  std::size_t grey = 0;
+  std::string sheet = "P4\n128 256\n";
+  for (int y = 0; y < 256; ++y) {
+    for (int byte = 0; byte < 16; ++byte) {
+      unsigned bits = 0;
+      for (int bit = 0; bit < 8; ++bit) {
+        const char p = pixels[static_cast<std::size_t>(y) * 128 + byte * 8 + bit];
+        grey += p != '\0' && p != '\xff';
+        if (p == '\0') bits |= 0x80u >> bit;
+      }
+      sheet += static_cast<char>(bits);
+    }
+  }
+  EXPECT_EQ(grey, 0u) << "grey pixels";
+  const test::Outcome back = run(PBMTOFONT_PATH, dir, {}, sheet);
+  ASSERT_EQ(back.status, 0) << back.errors;
+  for (std::size_t n = 0; n < 256; ++n) {
+    EXPECT_EQ(back.output.substr(n * 16, 16), glyphs.substr(n * 16, 16)) << "position " << n;
+  }
 }
 
 // Readers that check a font before they take it: fontTools reads every

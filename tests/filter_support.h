@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <initializer_list>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +46,80 @@ inline std::string plain_window(std::initializer_list<std::pair<int, int>> black
 
 inline bool on_path(const char* command) {
   return std::system(("command -v " + std::string(command) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The Unicode table of a PSF version 1 font of 256 glyphs of 16 bytes: the
+// characters listed for each glyph, in their order. Empty when the table is
+// cut short or runs past the end of the file.
+inline std::vector<std::vector<char32_t>> psf_table(const std::string& psf) {
+  std::vector<std::vector<char32_t>> table(256);
+  std::size_t at = 4 + 4096;
+  for (std::size_t n = 0; n < 256; ++n) {
+    for (;;) {
+      if (at + 2 > psf.size()) return {};
+      const char32_t c = static_cast<unsigned char>(psf[at]) | static_cast<unsigned char>(psf[at + 1]) << 8;
+      at += 2;
+      if (c == 0xFFFF) break;
+      table[n].push_back(c);
+    }
+  }
+  if (at != psf.size()) return {};
+  return table;
+}
+
+// The first character of each glyph of a PSF font's table as UTF-8, 16 to a
+// line: drawn in a font of the same glyph table, the text is its sheet.
+// U+0000, which no text can hold, stands as U+263A, the glyph at 1.
+inline std::string psf_table_text(const std::string& psf) {
+  const std::vector<std::vector<char32_t>> table = psf_table(psf);
+  std::string text;
+  for (std::size_t n = 0; n < table.size(); ++n) {
+    unsigned c = table[n].empty() ? 0x263A : table[n][0];
+    if (c == 0) c = 0x263A;
+    if (c < 0x80) {
+      text += static_cast<char>(c);
+    } else if (c < 0x800) {
+      text += static_cast<char>(0xC0 | c >> 6);
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      text += static_cast<char>(0xE0 | c >> 12);
+      text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    if (n % 16 == 15 && n != 255) text += '\n';
+  }
+  return text;
+}
+
+// The glyph table that a raw PGM drawing of the sheet holds (16 glyphs of
+// 8 x 16 across, 16 down, from the top left), each font pixel a square of
+// scale x scale screen pixels, black for a set one; grey counts the pixels
+// that are neither black nor white. Empty when it is not such a picture.
+inline std::string glyphs_drawn(const std::string& pgm, int scale, std::size_t& grey) {
+  std::istringstream picture(pgm);
+  std::string magic;
+  int width = 0, height = 0, most = 0;
+  picture >> magic >> width >> height >> most;
+  picture.get();
+  const std::string pixels((std::istreambuf_iterator<char>(picture)), std::istreambuf_iterator<char>());
+  if (magic != "P5" || width < 128 * scale || height < 256 * scale ||
+      pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+    return {};
+  }
+  grey = 0;
+  for (const char p : pixels) grey += p != '\0' && p != '\xff';
+  std::string glyphs;
+  for (std::size_t n = 0; n < 256; ++n) {
+    for (std::size_t row = 0; row < 16; ++row) {
+      unsigned bits = 0;
+      for (std::size_t bit = 0; bit < 8; ++bit) {
+        const std::size_t x = (n % 16 * 8 + bit) * scale, y = (n / 16 * 16 + row) * scale;
+        if (pixels[y * static_cast<std::size_t>(width) + x] == '\0') bits |= 0x80u >> bit;
+      }
+      glyphs += static_cast<char>(bits);
+    }
+  }
+  return glyphs;
 }
 
 }  // namespace test

@@ -24,28 +24,10 @@ namespace {
 using test::Launch;
 using test::on_path;
 using test::plain_window;
+using test::psf_table;
 using test::random_bytes;
 using test::run;
 using test::TempDir;
-
-// The Unicode table of a PSF version 1 font of 256 glyphs of 16 bytes: the
-// characters listed for each glyph, in their order. Empty when the table is
-// cut short or runs past the end of the file.
-std::vector<std::vector<char32_t>> psf_table(const std::string& psf) {
-  std::vector<std::vector<char32_t>> table(256);
-  std::size_t at = 4 + 4096;
-  for (std::size_t n = 0; n < 256; ++n) {
-    for (;;) {
-      if (at + 2 > psf.size()) return {};
-      const char32_t c = static_cast<unsigned char>(psf[at]) | static_cast<unsigned char>(psf[at + 1]) << 8;
-      at += 2;
-      if (c == 0xFFFF) break;
-      table[n].push_back(c);
-    }
-  }
-  if (at != psf.size()) return {};
-  return table;
-}
 
 TEST(FontFormats, APsfFontReadsBackThroughTheKbdToolsWithTheSameGlyphs) {
   if (!on_path("psfxtable")) GTEST_SKIP() << "psfxtable (Debian's kbd) is not installed";
@@ -407,24 +389,7 @@ TEST(FontFormats, AnUnknownCodePageIsRefused) {
 // The code page 437's characters in position order as UTF-8, 16 to a line,
 // taken from the Unicode table that fonttopsf writes; U+0000 becomes U+263A.
 std::string read_file_of_psf_table(const TempDir& dir) {
-  const std::vector<std::vector<char32_t>> table = psf_table(run(FONTTOPSF_PATH, dir, {"g.bin"}).output);
-  std::string text;
-  for (std::size_t n = 0; n < 256; ++n) {
-    unsigned c = table.at(n).at(0);
-    if (c == 0) c = 0x263A;
-    if (c < 0x80) {
-      text += static_cast<char>(c);
-    } else if (c < 0x800) {
-      text += static_cast<char>(0xC0 | c >> 6);
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      text += static_cast<char>(0xE0 | c >> 12);
-      text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    if (n % 16 == 15 && n != 255) text += '\n';
-  }
-  return text;
+  return test::psf_table_text(run(FONTTOPSF_PATH, dir, {"g.bin"}).output);
 }
 
 // The glyph table as Pango draws the code page 437's characters in the font
@@ -626,36 +591,12 @@ TEST(FontFormats, ATrueTypeFontIsListedByTheStockFontconfigAndDrawnSharpAt16And3
                              dir / "out.png" + " " + dir / "text.txt";
     ASSERT_EQ(std::system(draw.c_str()), 0);
     ASSERT_EQ(std::system(("pngtopnm " + dir / "out.png" + " | ppmtopgm > " + dir / "out.pgm").c_str()), 0);
-    // P5, width, height, 255, then a byte a pixel.
-    std::istringstream picture(test::read_file(dir / "out.pgm"));
-    std::string magic;
-    int width = 0, height = 0, most = 0;
-    picture >> magic >> width >> height >> most;
-    picture.get();
-    std::string pixels((std::istreambuf_iterator<char>(picture)), std::istreambuf_iterator<char>());
-    ASSERT_EQ(magic, "P5");
-    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(width) * height);
-    ASSERT_GE(width, 128 * scale);
-    ASSERT_GE(height, 256 * scale);
     std::size_t grey = 0;
-    for (const char p : pixels) grey += p != '\0' && p != '\xff';
+    const std::string back = test::glyphs_drawn(test::read_file(dir / "out.pgm"), scale, grey);
+    ASSERT_EQ(back.size(), 4096u) << "not a drawing of the sheet";
     EXPECT_EQ(grey, 0u) << "grey pixels";
-    // Each font pixel a square of scale x scale screen pixels: the sheet.
-    std::string sheet = "P4\n128 256\n";
-    for (int y = 0; y < 256; ++y) {
-      for (int byte = 0; byte < 16; ++byte) {
-        unsigned bits = 0;
-        for (int bit = 0; bit < 8; ++bit) {
-          const int x = byte * 8 + bit;
-          if (pixels[static_cast<std::size_t>(y * scale) * width + x * scale] == '\0') bits |= 0x80u >> bit;
-        }
-        sheet += static_cast<char>(bits);
-      }
-    }
-    const test::Outcome back = run(PBMTOFONT_PATH, dir, {}, sheet);
-    ASSERT_EQ(back.status, 0) << back.errors;
     for (std::size_t n = 0; n < 256; ++n) {
-      EXPECT_EQ(back.output.substr(n * 16, 16), glyphs.substr(n * 16, 16)) << "position " << n;
+      EXPECT_EQ(back.substr(n * 16, 16), glyphs.substr(n * 16, 16)) << "position " << n;
     }
   }
 }
@@ -718,34 +659,12 @@ TEST(FontFormats, ChromiumDrawsTheWoff2OnAPagePixelForPixel) {
                              " file://" + dir / "page.html" + " > /dev/null 2>&1";
   ASSERT_EQ(std::system(browse.c_str()), 0);
   ASSERT_EQ(std::system(("pngtopnm " + dir / "shot.png" + " | ppmtopgm > " + dir / "shot.pgm").c_str()), 0);
-  std::istringstream picture(test::read_file(dir / "shot.pgm"));
-  std::string magic;
-  int width = 0, height = 0, most = 0;
-  picture >> magic >> width >> height >> most;
-  picture.get();
-  const std::string pixels((std::istreambuf_iterator<char>(picture)), std::istreambuf_iterator<char>());
-  ASSERT_EQ(magic, "P5");
-  ASSERT_EQ(width, 128);
-  ASSERT_EQ(height, 256);
-  ASSERT_EQ(pixels.size(), 128u * 256u);
   std::size_t grey = 0;
-  std::string sheet = "P4\n128 256\n";
-  for (int y = 0; y < 256; ++y) {
-    for (int byte = 0; byte < 16; ++byte) {
-      unsigned bits = 0;
-      for (int bit = 0; bit < 8; ++bit) {
-        const char p = pixels[static_cast<std::size_t>(y) * 128 + byte * 8 + bit];
-        grey += p != '\0' && p != '\xff';
-        if (p == '\0') bits |= 0x80u >> bit;
-      }
-      sheet += static_cast<char>(bits);
-    }
-  }
+  const std::string back = test::glyphs_drawn(test::read_file(dir / "shot.pgm"), 1, grey);
+  ASSERT_EQ(back.size(), 4096u) << "not a drawing of the sheet";
   EXPECT_EQ(grey, 0u) << "grey pixels";
-  const test::Outcome back = run(PBMTOFONT_PATH, dir, {}, sheet);
-  ASSERT_EQ(back.status, 0) << back.errors;
   for (std::size_t n = 0; n < 256; ++n) {
-    EXPECT_EQ(back.output.substr(n * 16, 16), glyphs.substr(n * 16, 16)) << "position " << n;
+    EXPECT_EQ(back.substr(n * 16, 16), glyphs.substr(n * 16, 16)) << "position " << n;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "tests/filter_support.h"
 #include "tests/fixtures.h"
 #include "tests/subprocess.h"
 #include "tests/texts.h"
@@ -278,46 +279,14 @@ TEST_F(WindowsBuild, TheNullDeviceAsTheFontFileIsAShortReadLikeOnLinux) {
 // asked for.
 TEST_F(WindowsBuild, GdiDrawsTheTrueTypeFontPixelForPixelAt16And32Pixels) {
   TempDir dir;
-  std::string glyphs(4096, '\0');
-  unsigned seed = 79;
-  for (char& byte : glyphs) {
-    seed = seed * 1103515245u + 12345u;
-    byte = static_cast<char>(seed >> 23);
-  }
+  std::string glyphs = test::random_bytes(4096, 79);
   glyphs.replace(0, 16, glyphs.substr(16, 16));  // U+0000 is drawn as glyph 1
   test::write_file(dir / "g.bin", glyphs);
   const std::string linux_tools = TOOLS_DIR;
   Launch make = named({"-n", "dosfont", "g.bin"});
   test::write_file(dir / "dosfont.ttf", test::run_tool(linux_tools + "/fonttottf", dir.path(), make).output);
-  // The code page's characters in position order, 16 to a line, from the
-  // console font's Unicode table (each glyph's first character).
-  const std::string psf = test::run_tool(linux_tools + "/fonttopsf", dir.path(), named({"g.bin"})).output;
-  std::string text;
-  std::size_t at = 4 + 4096;
-  for (std::size_t n = 0; n < 256; ++n) {
-    bool first = true;
-    for (;;) {
-      ASSERT_LE(at + 2, psf.size());
-      unsigned c = static_cast<unsigned char>(psf[at]) | static_cast<unsigned char>(psf[at + 1]) << 8;
-      at += 2;
-      if (c == 0xFFFF) break;
-      if (!first) continue;
-      first = false;
-      if (c == 0) c = 0x263A;
-      if (c < 0x80) {
-        text += static_cast<char>(c);
-      } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | c >> 6);
-        text += static_cast<char>(0x80 | (c & 0x3F));
-      } else {
-        text += static_cast<char>(0xE0 | c >> 12);
-        text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-      }
-    }
-    if (n % 16 == 15 && n != 255) text += '\n';
-  }
-  test::write_file(dir / "text.txt", text);
+  test::write_file(dir / "text.txt",
+                   test::psf_table_text(test::run_tool(linux_tools + "/fonttopsf", dir.path(), named({"g.bin"})).output));
   for (const int size : {16, 32}) {
     SCOPED_TRACE(std::to_string(size) + " pixels");
     const int scale = size / 16;
@@ -325,24 +294,12 @@ TEST_F(WindowsBuild, GdiDrawsTheTrueTypeFontPixelForPixelAt16And32Pixels) {
                          std::to_string(size), "text.txt"});
     const test::Outcome drawn = test::run_tool(WINE_PATH, dir.path(), draw);
     ASSERT_EQ(drawn.status, 0) << drawn.errors;
-    const std::string header = "P5\n" + std::to_string(128 * scale) + " " + std::to_string(256 * scale) + "\n255\n";
-    ASSERT_EQ(drawn.output.substr(0, header.size()), header);
-    const std::string pixels = drawn.output.substr(header.size());
-    ASSERT_EQ(pixels.size(), 128u * 256u * static_cast<unsigned>(scale * scale));
     std::size_t grey = 0;
-    for (const char p : pixels) grey += p != '\0' && p != '\xff';
+    const std::string back = test::glyphs_drawn(drawn.output, scale, grey);
+    ASSERT_EQ(back.size(), 4096u) << "not a drawing of the sheet";
     EXPECT_EQ(grey, 0u) << "grey pixels";
     for (std::size_t n = 0; n < 256; ++n) {
-      std::string glyph;
-      for (std::size_t row = 0; row < 16; ++row) {
-        unsigned bits = 0;
-        for (std::size_t bit = 0; bit < 8; ++bit) {
-          const std::size_t x = (n % 16 * 8 + bit) * scale, y = (n / 16 * 16 + row) * scale;
-          if (pixels[y * 128 * scale + x] == '\0') bits |= 0x80u >> bit;
-        }
-        glyph += static_cast<char>(bits);
-      }
-      EXPECT_TRUE(glyph == glyphs.substr(n * 16, 16)) << "position " << n;
+      EXPECT_TRUE(back.substr(n * 16, 16) == glyphs.substr(n * 16, 16)) << "position " << n;
     }
   }
 }

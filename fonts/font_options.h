@@ -29,10 +29,12 @@ inline constexpr filter::ToolOption CODE_PAGE_OPTION{'c', "codepage", "a code pa
 inline constexpr filter::ToolOption NAME_OPTION{'n', "name", "a font name"};
 inline constexpr filter::ToolOption COPYRIGHT_OPTION{filter::LONG_ONLY, "copyright", "a copyright notice",
                                                       check_copyright};
+// --nine: cells 9 pixels wide, as a VGA drew them (glyph_cells.h).
+inline constexpr filter::ToolOption NINE_OPTION{filter::LONG_ONLY + 2, "nine", "", nullptr, false};
 // The console font has no name and carries no notice.
-inline constexpr std::array<filter::ToolOption, 1> CONSOLE_FONT_OPTIONS{CODE_PAGE_OPTION};
-inline constexpr std::array<filter::ToolOption, 3> NAMED_FONT_OPTIONS{CODE_PAGE_OPTION, NAME_OPTION,
-                                                                       COPYRIGHT_OPTION};
+inline constexpr std::array<filter::ToolOption, 2> CONSOLE_FONT_OPTIONS{CODE_PAGE_OPTION, NINE_OPTION};
+inline constexpr std::array<filter::ToolOption, 4> NAMED_FONT_OPTIONS{CODE_PAGE_OPTION, NAME_OPTION,
+                                                                       COPYRIGHT_OPTION, NINE_OPTION};
 
 // The code page given with -c, 437 when none was; nullptr for -c none.
 const CodePage* code_page_of(const filter::Input& input);

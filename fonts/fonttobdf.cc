@@ -12,6 +12,7 @@
 #include "fontgrab/glyph_table.h"
 #include "fonts/font_metrics.h"
 #include "fonts/font_options.h"
+#include "fonts/glyph_cells.h"
 
 namespace {
 
@@ -20,10 +21,9 @@ constexpr int DESCENT = fonts::FONT_DESCENT;
 constexpr int RESOLUTION = 72;
 constexpr int PIXEL_SIZE = fontgrab::GLYPH_HEIGHT;
 constexpr int POINT_SIZE = PIXEL_SIZE * 720 / RESOLUTION;  // in tenths of a point
-constexpr int AVERAGE_WIDTH = fontgrab::GLYPH_WIDTH * 10;      // in tenths of a pixel
 // The advance in thousandths of the point size: 500 for 8 of 16 pixels.
-constexpr int SWIDTH = fontgrab::GLYPH_WIDTH * 1000 * 720 / (POINT_SIZE * RESOLUTION);
-static_assert(POINT_SIZE == 160 && SWIDTH == 500);
+constexpr int swidth(int width) { return width * 1000 * 720 / (POINT_SIZE * RESOLUTION); }
+static_assert(POINT_SIZE == 160 && swidth(8) == 500);
 // What a field of an XLFD name may not hold besides: its separator, the
 // wildcards of a pattern, and what a BDF property's string or a font path
 // would read as their own.
@@ -48,22 +48,25 @@ filter::Output describe(const filter::Input& input) {
   const std::string name = as_field(fonts::font_name(input, error));
   if (!error.empty()) return {.error = error};
   const fonts::CodePage* page = fonts::code_page_of(input);
+  const fonts::GlyphCells cells = fonts::cells_of(input);
+  const int width = cells.width;
+  const int average_width = width * 10;  // in tenths of a pixel
   const bool unicode = page != nullptr;
   const std::string registry = unicode ? "ISO10646" : "misc";
   const std::string encoding = unicode ? "1" : "fontspecific";
   std::string bdf = "STARTFONT 2.1\n";
   bdf += "FONT -misc-" + name + "-medium-r-normal--" + line("%d-%d-%d-%d-c-%d-", PIXEL_SIZE, POINT_SIZE, RESOLUTION,
-                                                            RESOLUTION, AVERAGE_WIDTH) +
+                                                            RESOLUTION, average_width) +
          (unicode ? std::string("iso10646") : registry) + "-" + encoding + "\n";
   bdf += line("SIZE %d %d %d\n", PIXEL_SIZE, RESOLUTION, RESOLUTION);
-  bdf += line("FONTBOUNDINGBOX %d %d 0 %d\n", fontgrab::GLYPH_WIDTH, fontgrab::GLYPH_HEIGHT, -DESCENT);
+  bdf += line("FONTBOUNDINGBOX %d %d 0 %d\n", width, fontgrab::GLYPH_HEIGHT, -DESCENT);
   const std::string* copyright = fonts::copyright_of(input);
   bdf += copyright != nullptr ? "STARTPROPERTIES 18\n" : "STARTPROPERTIES 17\n";
   bdf += "FOUNDRY \"misc\"\nFAMILY_NAME \"" + name + "\"\n";
   bdf += "WEIGHT_NAME \"medium\"\nSLANT \"r\"\nSETWIDTH_NAME \"normal\"\nADD_STYLE_NAME \"\"\n";
   bdf += line("PIXEL_SIZE %d\nPOINT_SIZE %d\n", PIXEL_SIZE, POINT_SIZE);
   bdf += line("RESOLUTION_X %d\nRESOLUTION_Y %d\n", RESOLUTION, RESOLUTION);
-  bdf += line("SPACING \"C\"\nAVERAGE_WIDTH %d\n", AVERAGE_WIDTH);
+  bdf += line("SPACING \"C\"\nAVERAGE_WIDTH %d\n", average_width);
   bdf += "CHARSET_REGISTRY \"" + registry + "\"\nCHARSET_ENCODING \"" + encoding + "\"\n";
   bdf += line("FONT_ASCENT %d\nFONT_DESCENT %d\n", ASCENT, DESCENT);
   if (copyright != nullptr) {
@@ -86,10 +89,11 @@ filter::Output describe(const filter::Input& input) {
     } else {
       bdf += line("STARTCHAR char%d\nENCODING %d\n", n, n);
     }
-    bdf += line("SWIDTH %d 0\nDWIDTH %d 0\n", SWIDTH, fontgrab::GLYPH_WIDTH);
-    bdf += line("BBX %d %d 0 %d\nBITMAP\n", fontgrab::GLYPH_WIDTH, fontgrab::GLYPH_HEIGHT, -DESCENT);
+    bdf += line("SWIDTH %d 0\nDWIDTH %d 0\n", swidth(width), width);
+    bdf += line("BBX %d %d 0 %d\nBITMAP\n", width, fontgrab::GLYPH_HEIGHT, -DESCENT);
     for (std::size_t row = 0; row < fontgrab::GLYPH_HEIGHT; ++row) {
-      bdf += line("%02X\n", input.bytes[fontgrab::glyph_row_index(static_cast<std::size_t>(n), row)]);
+      for (std::size_t k = 0; k < cells.row_bytes(); ++k) bdf += line("%02X", cells.row(static_cast<std::size_t>(n), row)[k]);
+      bdf += "\n";
     }
     bdf += "ENDCHAR\n";
   }
@@ -99,7 +103,8 @@ filter::Output describe(const filter::Input& input) {
 
 constexpr filter::FilterTool FONTTOBDF{
     .name = "fonttobdf",
-    .usage = "Usage: fonttobdf [-c CP | --codepage=CP] [-n NAME | --name=NAME] [--copyright=TEXT] [FILE]\n"
+    .usage = "Usage: fonttobdf [-c CP | --codepage=CP] [-n NAME | --name=NAME] [--copyright=TEXT]\n"
+             "                 [--nine] [FILE]\n"
              "Write the glyph table FILE (4096 bytes, as fontgrab writes FONT.BIN) as a\n"
              "BDF font of 256 glyphs of 8x16, ascent 12 and descent 4, on standard\n"
              "output, each glyph under the Unicode character of DOS code page CP: 437\n"
@@ -108,6 +113,7 @@ constexpr filter::FilterTool FONTTOBDF{
              "(1 to 200 characters of printable ASCII, no blanks; - * ? , and \" become\n"
              "_ in its XLFD name), or else after FILE without its extension.\n"
              "With --copyright, the font's COPYRIGHT property is TEXT (printable ASCII).\n"
+             "With --nine, cells of 9x16 as a VGA drew them.\n"
              "With no FILE, or when FILE is -, read standard input (the font is then\n"
              "named font).\n",
     .what = "a glyph table",

@@ -17,12 +17,13 @@ filter::Output describe(const filter::Input& input) {
   std::string error;
   const std::string family = fonts::font_name(input, error);
   if (!error.empty()) return {.error = error};
-  return {.bytes = fonts::glyph_table_sfnt(input, family, false)};
+  return {.bytes = fonts::glyph_table_sfnt(input, family, {})};
 }
 
 constexpr filter::FilterTool FONTTOOTB{
     .name = "fonttootb",
-    .usage = "Usage: fonttootb [-c CP | --codepage=CP] [-n NAME | --name=NAME] [--copyright=TEXT] [FILE]\n"
+    .usage = "Usage: fonttootb [-c CP | --codepage=CP] [-n NAME | --name=NAME] [--copyright=TEXT]\n"
+             "                 [--nine] [FILE]\n"
              "Write the glyph table FILE (4096 bytes, as fontgrab writes FONT.BIN) as an\n"
              "OpenType bitmap font (OTB) on standard output: the 256 glyphs of 8x16 as\n"
              "one strike of 16 pixels, for fontconfig and the GTK and Qt applications\n"
@@ -32,7 +33,8 @@ constexpr filter::FilterTool FONTTOOTB{
              "font's family is NAME (1 to 200 characters of printable ASCII, no\n"
              "blanks), or else FILE without its extension. With no FILE, or when FILE\n"
              "is -, read standard input (the font is then named font). With --copyright,\n"
-             "the font's copyright notice is TEXT (printable ASCII).\n",
+             "the font's copyright notice is TEXT (printable ASCII). With --nine, cells\n"
+             "of 9x16 as a VGA drew them.\n",
     .what = "a glyph table",
     .input_size = fontgrab::GLYPH_TABLE_BYTES,
     .options = fonts::NAMED_FONT_OPTIONS};

@@ -22,14 +22,31 @@ namespace {
 
 // --woff2: the same font compressed as a web font.
 constexpr filter::ToolOption WOFF2_OPTION{filter::LONG_ONLY + 1, "woff2", "", nullptr, false};
-constexpr std::array<filter::ToolOption, 4> OPTIONS{fonts::CODE_PAGE_OPTION, fonts::NAME_OPTION,
-                                                     fonts::COPYRIGHT_OPTION, WOFF2_OPTION};
+// --aspect: pixels as tall as a 4:3 monitor showed the text modes' pixels.
+constexpr filter::ToolOption ASPECT_OPTION{filter::LONG_ONLY + 3, "aspect", "", nullptr, false};
+constexpr std::array<filter::ToolOption, 6> OPTIONS{fonts::CODE_PAGE_OPTION, fonts::NAME_OPTION,
+                                                     fonts::COPYRIGHT_OPTION, fonts::NINE_OPTION,
+                                                     WOFF2_OPTION,           ASPECT_OPTION};
+
+// A pixel's size in font units, the em 16 pixels tall. Square: 64 x 64. With
+// --aspect the monitor's ratio, height to width: 1.2 for the 640 x 400 mode's
+// 8-pixel cells, 1.35 for the 720 x 400 mode's 9-pixel ones.
+fonts::SfntShape shape_of(const filter::Input& input) {
+  fonts::SfntShape shape{.outlines = true};
+  if (input.value(ASPECT_OPTION.key) == nullptr) return shape;
+  // A strike's pixels are square: none, then.
+  shape.strike = false;
+  const bool nine = input.value(fonts::NINE_OPTION.key) != nullptr;
+  shape.pixel_width = nine ? 40 : 50;
+  shape.pixel_height = nine ? 54 : 60;
+  return shape;
+}
 
 filter::Output describe(const filter::Input& input) {
   std::string error;
   const std::string family = fonts::font_name(input, error);
   if (!error.empty()) return {.error = error};
-  std::string font = fonts::glyph_table_sfnt(input, family, true);
+  std::string font = fonts::glyph_table_sfnt(input, family, shape_of(input));
   if (input.value(WOFF2_OPTION.key) == nullptr) return {.bytes = std::move(font)};
 #ifdef WOFF2
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(font.data());
@@ -56,7 +73,7 @@ filter::Output describe(const filter::Input& input) {
 constexpr filter::FilterTool FONTTOTTF{
     .name = "fonttottf",
     .usage = "Usage: fonttottf [-c CP | --codepage=CP] [-n NAME | --name=NAME] [--copyright=TEXT]\n"
-             "                 [--woff2] [FILE]\n"
+             "                 [--nine] [--aspect] [--woff2] [FILE]\n"
              "Write the glyph table FILE (4096 bytes, as fontgrab writes FONT.BIN) as a\n"
              "TrueType font on standard output: each of the 256 glyphs of 8x16 as outlines\n"
              "that are its pixels (an em of 16 pixels, every advance 8), with the strike\n"
@@ -67,7 +84,10 @@ constexpr filter::FilterTool FONTTOTTF{
              "NAME (1 to 200 characters of printable ASCII, no blanks), or else FILE\n"
              "without its extension. With no FILE, or when FILE is -, read standard input\n"
              "(the font is then named font). With --copyright, the font's copyright notice is\n"
-             "TEXT (printable ASCII). With --woff2, write the font as WOFF2, for web pages.\n",
+             "TEXT (printable ASCII). With --woff2, write the font as WOFF2, for web pages.\n"
+             "With --nine, cells of 9x16 as a VGA drew them; with --aspect, pixels as tall\n"
+             "as a 4:3 monitor showed them (1.2 times their width, 1.35 with --nine), and\n"
+             "no bitmap strike.\n",
     .what = "a glyph table",
     .input_size = fontgrab::GLYPH_TABLE_BYTES,
     .options = OPTIONS};

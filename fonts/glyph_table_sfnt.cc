@@ -17,6 +17,7 @@
 #include "fonts/code_pages.h"
 #include "fonts/font_metrics.h"
 #include "fonts/font_options.h"
+#include "fonts/glyph_cells.h"
 #include "fonts/pixel_outline.h"
 #include "fonts/sfnt.h"
 
@@ -25,24 +26,14 @@ namespace {
 
 using fontgrab::GLYPH_COUNT;
 using fontgrab::GLYPH_HEIGHT;
-using fontgrab::GLYPH_WIDTH;
 
 constexpr int ASCENT = FONT_ASCENT;
 constexpr int DESCENT = FONT_DESCENT;
 constexpr int HEIGHT = static_cast<int>(GLYPH_HEIGHT);
-constexpr int WIDTH = static_cast<int>(GLYPH_WIDTH);
-// Font units per pixel at the strike's size: 1024 units to the em of 16
-// pixels, so that an advance of 8 pixels is exactly 512 units and a reader
-// that scales the metrics to 16 pixels finds whole pixels.
-constexpr int UNITS_PER_EM = 1024;
-constexpr int UNITS_PER_PIXEL = UNITS_PER_EM / HEIGHT;
-constexpr int ADVANCE = WIDTH * UNITS_PER_PIXEL;
 constexpr std::uint16_t GLYPHS = GLYPH_COUNT + 1;  // glyph 0 is .notdef, glyph n + 1 position n
 constexpr char32_t SYMBOL_BASE = 0xF000;
 // OS/2's ulCodePageRange bit of a symbol font.
 constexpr unsigned SYMBOL_CODE_PAGE_BIT = 31;
-
-constexpr std::int16_t units(int pixels) { return static_cast<std::int16_t>(pixels * UNITS_PER_PIXEL); }
 
 // The character of each position: its code page's, or with -c none U+F000 +
 // the position.
@@ -81,7 +72,17 @@ std::string postscript_name(const std::string& family) {
 
 }  // namespace
 
-std::string glyph_table_sfnt(const filter::Input& input, const std::string& family, bool outlines) {
+std::string glyph_table_sfnt(const filter::Input& input, const std::string& family, const SfntShape& shape) {
+  const GlyphCells cells = cells_of(input);
+  const int width = cells.width;
+  // Font units: a pixel is shape.pixel_width x shape.pixel_height, the em
+  // 16 pixels tall. With square pixels of 64 units an em is 1024 units, an
+  // advance of 8 pixels exactly 512, and a reader that scales the metrics to
+  // 16 pixels finds whole pixels.
+  const auto units = [&](int pixels) { return static_cast<std::int16_t>(pixels * shape.pixel_height); };
+  const auto across = [&](int pixels) { return static_cast<std::int16_t>(pixels * shape.pixel_width); };
+  const auto units_per_em = static_cast<std::uint16_t>(HEIGHT * shape.pixel_height);
+  const std::int16_t advance = across(width);
   const CodePage* page = code_page_of(input);
   const auto characters = characters_of(page);
   const bool symbol = page == nullptr;
@@ -95,14 +96,14 @@ std::string glyph_table_sfnt(const filter::Input& input, const std::string& fami
   }
   const auto [first, last] = std::minmax_element(mapped.begin(), mapped.end());
 
-  // The strike: every glyph 8 x 16 with the same metrics, its rows
-  // bit-aligned, which for 8 pixels is one byte a row from the top, the
-  // leftmost pixel the most significant bit: the glyph table's own bytes.
+  // The strike: every glyph width x 16 with the same metrics, its rows
+  // bit-aligned, the leftmost pixel the most significant bit: for 8 pixels
+  // one byte a row from the top, the glyph table's own bytes.
   sfnt::BitmapStrike strike;
   for (sfnt::SbitLineMetrics* line : {&strike.hori, &strike.vert}) {
     line->ascender = ASCENT;
     line->descender = -DESCENT;
-    line->widthMax = WIDTH;
+    line->widthMax = static_cast<std::uint8_t>(width);
     line->maxBeforeBL = ASCENT;
     line->minAfterBL = -DESCENT;
   }
@@ -111,31 +112,40 @@ std::string glyph_table_sfnt(const filter::Input& input, const std::string& fami
   strike.startGlyphIndex = 1;
   strike.endGlyphIndex = GLYPHS - 1;
   strike.ppemX = strike.ppemY = HEIGHT;
-  strike.imageSize = HEIGHT;
-  strike.bigMetrics = {.height = HEIGHT, .width = WIDTH, .horiBearingY = ASCENT, .horiAdvance = WIDTH,
-                       .vertAdvance = HEIGHT};
-  strike.imageData.assign(input.bytes.begin(), input.bytes.end());
+  strike.imageSize = static_cast<std::uint32_t>((width * HEIGHT + 7) / 8);
+  strike.bigMetrics = {.height = HEIGHT, .width = static_cast<std::uint8_t>(width), .horiBearingY = ASCENT,
+                       .horiAdvance = static_cast<std::uint8_t>(width), .vertAdvance = HEIGHT};
+  for (std::size_t n = 0; n < GLYPH_COUNT; ++n) {
+    std::string bits(strike.imageSize, '\0');
+    for (std::size_t line = 0; line < GLYPH_HEIGHT; ++line) {
+      for (int x = 0; x < width; ++x) {
+        const std::size_t k = line * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+        if (cells.set(n, line, static_cast<std::size_t>(x))) bits[k / 8] = static_cast<char>(bits[k / 8] | 0x80 >> (k % 8));
+      }
+    }
+    strike.imageData += bits;
+  }
 
   sfnt::Head head;
   head.flags = 0x000B;  // baseline and left side bearing at 0, sizes in whole pixels
-  head.unitsPerEm = UNITS_PER_EM;
+  head.unitsPerEm = units_per_em;
   head.created = head.modified = font_date();
   head.yMin = units(-DESCENT);
-  head.xMax = ADVANCE;
+  head.xMax = advance;
   head.yMax = units(ASCENT);
   head.lowestRecPPEM = HEIGHT;
 
   sfnt::Hhea hhea;
   hhea.ascender = units(ASCENT);
   hhea.descender = units(-DESCENT);
-  hhea.advanceWidthMax = ADVANCE;
-  hhea.xMaxExtent = ADVANCE;
+  hhea.advanceWidthMax = static_cast<std::uint16_t>(advance);
+  hhea.xMaxExtent = advance;
   hhea.numberOfHMetrics = 1;
 
   sfnt::Os2 os2;
-  os2.xAvgCharWidth = ADVANCE;
-  os2.ySubscriptXSize = os2.ySuperscriptXSize = ADVANCE;
-  os2.ySubscriptYSize = os2.ySuperscriptYSize = UNITS_PER_EM / 2;
+  os2.xAvgCharWidth = advance;
+  os2.ySubscriptXSize = os2.ySuperscriptXSize = advance;
+  os2.ySubscriptYSize = os2.ySuperscriptYSize = static_cast<std::int16_t>(units_per_em / 2);
   os2.ySubscriptYOffset = units(2);
   os2.ySuperscriptYOffset = units(6);
   os2.yStrikeoutSize = units(1);
@@ -161,7 +171,7 @@ std::string glyph_table_sfnt(const filter::Input& input, const std::string& fami
   post.underlineThickness = units(1);
   post.isFixedPitch = 1;
 
-  sfnt::Hmtx hmtx{.advanceWidth = ADVANCE, .lsbs = std::vector<std::int16_t>(GLYPHS, 0)};
+  sfnt::Hmtx hmtx{.advanceWidth = static_cast<std::uint16_t>(advance), .lsbs = std::vector<std::int16_t>(GLYPHS, 0)};
   sfnt::Maxp maxp{.numGlyphs = GLYPHS};
   sfnt::Name name{.records = {{1, family},
                                     {2, "Regular"},
@@ -171,10 +181,11 @@ std::string glyph_table_sfnt(const filter::Input& input, const std::string& fami
                                     {6, postscript_name(family)}}};
   if (const std::string* copyright = copyright_of(input)) name.records.insert(name.records.begin(), {0, *copyright});
   std::vector<sfnt::Table> tables;
-  if (outlines) {
-    // Each glyph's set pixels as squares of 64 units, merged into contours,
-    // every point on the curve and no instructions: at 16 pixels a unit of
-    // 64 is exactly a pixel, and at any size the squares fill as the pixels.
+  if (shape.outlines) {
+    // Each glyph's set pixels as rectangles of the pixel's units, merged into
+    // contours, every point on the curve and no instructions: with square
+    // pixels at 16 pixels a pixel's 64 units are exactly a pixel, and at any
+    // size the squares fill as the pixels.
     sfnt::Bytes glyf, loca;
     maxp.version = 0x00010000;
     maxp.maxZones = 1;
@@ -184,9 +195,10 @@ std::string glyph_table_sfnt(const filter::Input& input, const std::string& fami
     for (std::uint16_t glyph = 0; glyph < GLYPHS; ++glyph) {
       loca.u32(static_cast<std::uint32_t>(glyf.str().size()));
       if (glyph == 0) continue;  // .notdef: no outline
-      const std::string_view rows(reinterpret_cast<const char*>(input.bytes.data()) + (glyph - 1) * GLYPH_HEIGHT,
-                                  GLYPH_HEIGHT);
-      const std::vector<Contour> contours = pixel_outline(rows, UNITS_PER_PIXEL, UNITS_PER_PIXEL, units(ASCENT));
+      const std::string_view rows(reinterpret_cast<const char*>(cells.row(glyph - 1u, 0)),
+                                  GLYPH_HEIGHT * cells.row_bytes());
+      const std::vector<Contour> contours =
+          pixel_outline(rows, width, shape.pixel_width, shape.pixel_height, units(ASCENT));
       if (contours.empty()) continue;
       std::int16_t x_min = INT16_MAX, y_min = INT16_MAX, x_max = INT16_MIN, y_max = INT16_MIN;
       std::uint16_t points = 0;
@@ -220,9 +232,14 @@ std::string glyph_table_sfnt(const filter::Input& input, const std::string& fami
     tables.push_back({"glyf", glyf.take()});
     tables.push_back({"loca", loca.take()});
   }
-  for (sfnt::Table& table : std::vector<sfnt::Table>{{"EBDT", strike.ebdt()},
-                                                     {"EBLC", strike.eblc()},
-                                                     {"OS/2", os2.serialize()},
+  if (shape.strike) {
+    tables.push_back({"EBDT", strike.ebdt()});
+    tables.push_back({"EBLC", strike.eblc()});
+  } else {
+    head.flags = 0x0003;  // baseline and left side bearing at 0; no whole-pixel sizes
+    head.lowestRecPPEM = 8;
+  }
+  for (sfnt::Table& table : std::vector<sfnt::Table>{{"OS/2", os2.serialize()},
                                                      {"cmap", cmap.serialize()},
                                                      {"head", head.serialize()},
                                                      {"hhea", hhea.serialize()},

@@ -6,8 +6,6 @@
 namespace fonts {
 namespace {
 
-constexpr int WIDTH = 8;
-
 // Grid corners as (column, row) from the glyph's top left; a direction as a
 // step on that grid, y growing downwards here.
 struct Corner {
@@ -25,11 +23,13 @@ constexpr Step right_of(Step in) { return {-in.dy, in.dx}; }
 
 }  // namespace
 
-std::vector<Contour> pixel_outline(std::string_view rows, int pixel_width, int pixel_height, int top) {
-  const int height = static_cast<int>(rows.size());
+std::vector<Contour> pixel_outline(std::string_view rows, int width, int pixel_width, int pixel_height, int top) {
+  const std::size_t row_bytes = (static_cast<std::size_t>(width) + 7) / 8;
+  const int height = static_cast<int>(rows.size() / row_bytes);
   const auto set = [&](int column, int row) {
-    return column >= 0 && column < WIDTH && row >= 0 && row < height &&
-           (static_cast<unsigned char>(rows[static_cast<std::size_t>(row)]) & (0x80u >> column)) != 0;
+    if (column < 0 || column >= width || row < 0 || row >= height) return false;
+    const auto byte = static_cast<unsigned char>(rows[static_cast<std::size_t>(row) * row_bytes + column / 8]);
+    return (byte & (0x80u >> (column % 8))) != 0;
   };
   // Every side of a set pixel that borders an unset one, directed so that
   // the pixel lies on its right as the contour runs clockwise on the screen:
@@ -37,7 +37,7 @@ std::vector<Contour> pixel_outline(std::string_view rows, int pixel_width, int p
   // up the left side. More than one edge may leave a corner.
   std::multimap<Corner, Step> edges;
   for (int row = 0; row < height; ++row) {
-    for (int column = 0; column < WIDTH; ++column) {
+    for (int column = 0; column < width; ++column) {
       if (!set(column, row)) continue;
       if (!set(column, row - 1)) edges.insert({{column, row}, {1, 0}});
       if (!set(column + 1, row)) edges.insert({{column + 1, row}, {0, 1}});

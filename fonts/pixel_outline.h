@@ -18,9 +18,10 @@ struct Point {
 
 using Contour = std::vector<Point>;  // its corners in order, closed implicitly
 
-// The contours of an 8-pixel-wide glyph whose rows are bytes from the top,
-// the leftmost pixel the most significant bit; a pixel is pixel_width x
-// pixel_height units, and the glyph's top edge stands at y = top.
-std::vector<Contour> pixel_outline(std::string_view rows, int pixel_width, int pixel_height, int top);
+// The contours of a glyph width pixels wide whose rows stand from the top,
+// (width + 7) / 8 bytes each, the leftmost pixel the most significant bit; a
+// pixel is pixel_width x pixel_height units, and the glyph's top edge stands
+// at y = top.
+std::vector<Contour> pixel_outline(std::string_view rows, int width, int pixel_width, int pixel_height, int top);
 
 }  // namespace fonts

@@ -668,6 +668,92 @@ TEST(FontFormats, ChromiumDrawsTheWoff2OnAPagePixelForPixel) {
   }
 }
 
+// Fonts in a VGA's 9-pixel cells (--nine), in every format the readers take:
+// the console font as PSF version 2, the BDF through bdftopcf, the TrueType
+// font drawn by Pango at 16 pixels, each glyph with its ninth column blank
+// but for the line-drawing characters 0xC0 to 0xDF, which repeat their
+// eighth; and with --aspect, outlines whose pixels have the monitor's ratio.
+TEST(FontFormats, NineDotCellsAndTheMonitorsAspectReachEveryReader) {
+  for (const char* reader : {"psfxtable", "bdftopcf", "pcf2bdf", "fc-list", "pango-view", "pngtopnm", "ots-sanitize"}) {
+    if (!on_path(reader)) {
+      ADD_FAILURE() << reader << " is not installed; scripts/deps.sh installs it";
+      return;
+    }
+  }
+  TempDir dir;
+  std::string glyphs = random_bytes(4096, 83);
+  glyphs.replace(0, 16, glyphs.substr(16, 16));  // U+0000 is drawn as glyph 1
+  test::write_file(dir / "g.bin", glyphs);
+  const auto cell = [&](std::size_t n, std::size_t row, std::size_t x) {
+    const auto eight = static_cast<unsigned char>(glyphs[n * 16 + row]);
+    return x < 8 ? (eight & (0x80u >> x)) != 0 : n >= 0xC0 && n <= 0xDF && (eight & 1u) != 0;
+  };
+
+  const std::string psf = run(FONTTOPSF_PATH, dir, {"--nine", "g.bin"}).output;
+  ASSERT_GE(psf.size(), 32u + 256u * 32u);
+  EXPECT_EQ(psf.substr(0, 4), "\x72\xb5\x4a\x86");
+  EXPECT_EQ(psf.substr(28, 4), std::string("\x09\x00\x00\x00", 4)) << "width 9";
+  test::write_file(dir / "n.psf", psf);
+  ASSERT_EQ(std::system(("psfxtable -i " + dir / "n.psf" + " -ot " + dir / "table.txt").c_str()), 0);
+  EXPECT_NE(test::read_file(dir / "table.txt").find("\n0x0e1\tU+00df U+03b2\n"), std::string::npos);
+  for (std::size_t n : {0x41u, 0xC4u}) {
+    for (std::size_t row = 0; row < 16; ++row) {
+      const std::size_t at = 32 + n * 32 + row * 2;
+      EXPECT_EQ((static_cast<unsigned char>(psf[at + 1]) & 0x80u) != 0, cell(n, row, 8)) << n << " " << row;
+    }
+  }
+
+  test::write_file(dir / "n.bdf", run(FONTTOBDF_PATH, dir, {"--nine", "g.bin"}).output);
+  ASSERT_EQ(std::system(("bdftopcf -o " + dir / "n.pcf" + " " + dir / "n.bdf" + " && pcf2bdf -o " + dir / "back.bdf" +
+                         " " + dir / "n.pcf")
+                            .c_str()),
+            0);
+  EXPECT_NE(test::read_file(dir / "back.bdf").find("\nBBX 9 16 0 -4\n"), std::string::npos);
+
+  const std::string fonts = dir / "home/.local/share/fonts";
+  ASSERT_EQ(std::system(("mkdir -p " + fonts).c_str()), 0);
+  test::write_file(fonts + "/ninefont.ttf", run(FONTTOTTF_PATH, dir, {"--nine", "-n", "ninefont", "g.bin"}).output);
+  test::write_file(dir / "text.txt", read_file_of_psf_table(dir));
+  const std::string user = "env -u FONTCONFIG_FILE -u FONTCONFIG_PATH -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME=" +
+                           dir / "home" + " XDG_CACHE_HOME=" + dir / "home/.cache ";
+  ASSERT_EQ(std::system((user + "pango-view --font='ninefont 16px' --antialias=gray --margin=0 --dpi=72 "
+                                "--background=white --foreground=black -q -o " + dir / "out.png " + dir / "text.txt" +
+                         " && pngtopnm " + dir / "out.png" + " | ppmtopgm > " + dir / "out.pgm")
+                            .c_str()),
+            0);
+  std::istringstream picture(test::read_file(dir / "out.pgm"));
+  std::string magic;
+  int width = 0, height = 0, most = 0;
+  picture >> magic >> width >> height >> most;
+  picture.get();
+  const std::string pixels((std::istreambuf_iterator<char>(picture)), std::istreambuf_iterator<char>());
+  ASSERT_GE(width, 144);
+  ASSERT_GE(height, 256);
+  std::size_t grey = 0, wrong = 0;
+  for (const char p : pixels) grey += p != '\0' && p != '\xff';
+  for (std::size_t n = 0; n < 256; ++n) {
+    for (std::size_t row = 0; row < 16; ++row) {
+      for (std::size_t x = 0; x < 9; ++x) {
+        const std::size_t at = (n / 16 * 16 + row) * static_cast<std::size_t>(width) + n % 16 * 9 + x;
+        wrong += (pixels[at] == '\0') != cell(n, row, x);
+      }
+    }
+  }
+  EXPECT_EQ(grey, 0u);
+  EXPECT_EQ(wrong, 0u) << "pixels drawn otherwise than the cells";
+
+  for (const auto& [arguments, em] : {std::pair<std::vector<std::string>, std::string>{{"--aspect", "g.bin"}, "960"},
+                                      {{"--aspect", "--nine", "g.bin"}, "864"}}) {
+    SCOPED_TRACE(em);
+    test::write_file(dir / "a.ttf", run(FONTTOTTF_PATH, dir, arguments).output);
+    EXPECT_EQ(std::system(("ots-sanitize " + dir / "a.ttf" + " " + dir / "clean.ttf > /dev/null").c_str()), 0);
+    EXPECT_EQ(std::system(("/usr/bin/python3 -c \"from fontTools.ttLib import TTFont; f = TTFont('" + dir / "a.ttf" +
+                           "'); assert f['head'].unitsPerEm == " + em + "; assert 'EBLC' not in f\"")
+                              .c_str()),
+              0);
+  }
+}
+
 // Readers that check a font before they take it: fontTools reads every
 // table, and the OpenType Sanitizer that browsers run on web fonts passes it
 // and its WOFF2.

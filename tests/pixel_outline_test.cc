@@ -35,7 +35,9 @@ int winding(const std::vector<Contour>& contours, double x, double y) {
   return count;
 }
 
-std::vector<Contour> outline(std::string rows) { return fonts::pixel_outline(rows, 64, 64, 64 * static_cast<int>(rows.size())); }
+std::vector<Contour> outline(std::string rows) {
+  return fonts::pixel_outline(rows, 8, 64, 64, 64 * static_cast<int>(rows.size()));
+}
 
 TEST(PixelOutline, SquaresMergeIntoClockwiseContoursWithHolesTheOtherWay) {
   const struct {

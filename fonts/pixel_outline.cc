@@ -39,10 +39,10 @@ std::vector<Contour> pixel_outline(std::string_view rows, int width, int pixel_w
   for (int row = 0; row < height; ++row) {
     for (int column = 0; column < width; ++column) {
       if (!set(column, row)) continue;
-      if (!set(column, row - 1)) edges.insert({{column, row}, {1, 0}});
-      if (!set(column + 1, row)) edges.insert({{column + 1, row}, {0, 1}});
-      if (!set(column, row + 1)) edges.insert({{column + 1, row + 1}, {-1, 0}});
-      if (!set(column - 1, row)) edges.insert({{column, row + 1}, {0, -1}});
+      if (!set(column, row - 1)) edges.emplace(Corner{column, row}, Step{1, 0});
+      if (!set(column + 1, row)) edges.emplace(Corner{column + 1, row}, Step{0, 1});
+      if (!set(column, row + 1)) edges.emplace(Corner{column + 1, row + 1}, Step{-1, 0});
+      if (!set(column - 1, row)) edges.emplace(Corner{column, row + 1}, Step{0, -1});
     }
   }
   // Each contour starts at the first corner left (the leftmost, then the

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <map>
 #include <set>
@@ -615,7 +616,13 @@ TEST(FontFormats, TheAcceptRuleLetsTheBitmapFontThroughTheStockFontconfig) {
                            dir / "listed.txt";
   ASSERT_EQ(std::system(list.c_str()), 0);
   const bool refused = test::read_file(dir / "listed.txt").find("dosfont") == std::string::npos;
-  const bool stock_refuses = test::exists("/etc/fonts/conf.d/70-no-bitmaps.conf");
+  // Debian 12 calls its rule 70-no-bitmaps.conf, Debian 13
+  // 70-no-bitmaps-except-emoji.conf.
+  bool stock_refuses = false;
+  std::error_code unreadable;
+  for (const auto& entry : std::filesystem::directory_iterator("/etc/fonts/conf.d", unreadable)) {
+    stock_refuses = stock_refuses || entry.path().filename().string().rfind("70-no-bitmaps", 0) == 0;
+  }
   EXPECT_EQ(refused, stock_refuses);
   test::write_file(dir / "home/.config/fontconfig/conf.d/50-accept-dosfont.conf",
                    test::read_file(SOURCE_DIR "/packaging/50-accept-dosfont.conf"));

@@ -34,3 +34,15 @@ skip_reasons() {
        reason_next { print "skipped " test ": " $0; reason_next = 0 }
        /: Skipped$/ { reason_next = 1 }' "$log"
 }
+
+# One time for every build of a run, so that what a build stamps into its
+# files (the package's times, the fonts' dates) is the same in each: the
+# caller's SOURCE_DATE_EPOCH, or the commit's (git may be run by root in a
+# user's checkout), or else now.
+export_source_date_epoch() {
+  if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH=$(git -c safe.directory="$project_root" log -1 --format=%ct 2>/dev/null || true)
+    [ -n "$SOURCE_DATE_EPOCH" ] || SOURCE_DATE_EPOCH=$(date +%s)
+  fi
+  export SOURCE_DATE_EPOCH
+}

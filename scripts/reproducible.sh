@@ -7,13 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/common.sh
 tools=(bitcrop fontgrab srftopbm fonttopbm pbmtosrf pbmtofont fonttopsf fonttobdf fonttootb fonttottf)
-# Both builds stamp the package with one time: the commit's (git may be run
-# by root in a user's checkout), or else now.
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH=$(git -c safe.directory="$PWD" log -1 --format=%ct 2>/dev/null || true)
-  [ -n "$SOURCE_DATE_EPOCH" ] || SOURCE_DATE_EPOCH=$(date +%s)
-fi
-export SOURCE_DATE_EPOCH
+# Both builds stamp their files with one time (the test command has set it
+# before its first build).
+export_source_date_epoch
 other=$(mktemp -d)
 trap 'rm -rf "$other"' EXIT
 mkdir "$other/src"

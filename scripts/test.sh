@@ -17,6 +17,7 @@ cd "$(dirname "$0")/.."
 trap 'give_back_to_owner build' EXIT
 jobs=$(nproc)
 bash scripts/deps.sh
+export_source_date_epoch
 
 echo "== release build"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=ON >/dev/null

@@ -15,6 +15,10 @@ trap 'rm -rf "$other"' EXIT
 mkdir "$other/src"
 tar --exclude=./build --exclude=./out --exclude=./.git -cf - . | tar -xf - -C "$other/src"
 
+# The first build again, at that time: run alone, after a commit, its files
+# would carry the commit before's.
+cmake -S . -B build/release >/dev/null
+cmake --build build/release -j "$(nproc)" >/dev/null
 (cd build/release && rm -f ./*.deb && cpack -G DEB >/dev/null)
 cmake -S "$other/src" -B "$other/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$other/build" -j "$(nproc)" >/dev/null

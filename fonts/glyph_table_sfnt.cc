@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -200,35 +199,26 @@ std::string glyph_table_sfnt(const filter::Input& input, const std::string& fami
       const std::vector<Contour> contours =
           pixel_outline(rows, width, shape.pixel_width, shape.pixel_height, units(ASCENT));
       if (contours.empty()) continue;
-      std::int16_t x_min = INT16_MAX, y_min = INT16_MAX, x_max = INT16_MIN, y_max = INT16_MIN;
+      sfnt::SimpleGlyph simple;
       std::uint16_t points = 0;
-      for (const Contour& contour : contours) {
-        for (const Point& p : contour) {
-          x_min = std::min<std::int16_t>(x_min, static_cast<std::int16_t>(p.x));
-          y_min = std::min<std::int16_t>(y_min, static_cast<std::int16_t>(p.y));
-          x_max = std::max<std::int16_t>(x_max, static_cast<std::int16_t>(p.x));
-          y_max = std::max<std::int16_t>(y_max, static_cast<std::int16_t>(p.y));
-        }
-        points = static_cast<std::uint16_t>(points + contour.size());
-      }
-      sfnt::SimpleGlyph simple{.xMin = x_min, .yMin = y_min, .xMax = x_max, .yMax = y_max, .contours = {}};
       for (const Contour& contour : contours) {
         std::vector<std::pair<std::int16_t, std::int16_t>> corners;
         for (const Point& p : contour) corners.emplace_back(static_cast<std::int16_t>(p.x), static_cast<std::int16_t>(p.y));
         simple.contours.push_back(std::move(corners));
+        points = static_cast<std::uint16_t>(points + contour.size());
       }
       glyf.append(simple.serialize());
-      hmtx.lsbs[glyph] = x_min;
+      const sfnt::SimpleGlyph::Box box = simple.box();
+      hmtx.lsbs[glyph] = box.xMin;
       maxp.maxPoints = std::max(maxp.maxPoints, points);
       maxp.maxContours = std::max(maxp.maxContours, static_cast<std::uint16_t>(contours.size()));
-      head.xMin = any ? std::min(head.xMin, x_min) : x_min;
-      head.yMin = any ? std::min(head.yMin, y_min) : y_min;
-      head.xMax = any ? std::max(head.xMax, x_max) : x_max;
-      head.yMax = any ? std::max(head.yMax, y_max) : y_max;
+      head.xMin = any ? std::min(head.xMin, box.xMin) : box.xMin;
+      head.yMin = any ? std::min(head.yMin, box.yMin) : box.yMin;
+      head.xMax = any ? std::max(head.xMax, box.xMax) : box.xMax;
+      head.yMax = any ? std::max(head.yMax, box.yMax) : box.yMax;
       any = true;
     }
     loca.u32(static_cast<std::uint32_t>(glyf.str().size()));
-    hhea.minLeftSideBearing = 0;
     tables.push_back({"glyf", glyf.take()});
     tables.push_back({"loca", loca.take()});
   }

@@ -1,6 +1,7 @@
 #include "fonts/sfnt.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace sfnt {
 
@@ -140,10 +141,21 @@ std::string Hmtx::serialize() const {
   return b.take();
 }
 
+SimpleGlyph::Box SimpleGlyph::box() const {
+  Box box{INT16_MAX, INT16_MAX, INT16_MIN, INT16_MIN};
+  for (const auto& contour : contours) {
+    for (const auto& [x, y] : contour) {
+      box = {std::min(box.xMin, x), std::min(box.yMin, y), std::max(box.xMax, x), std::max(box.yMax, y)};
+    }
+  }
+  return box;
+}
+
 std::string SimpleGlyph::serialize() const {
   constexpr std::uint8_t ON_CURVE_POINT = 0x01;
+  const Box bounds = box();
   Bytes b;
-  b.i16(static_cast<std::int16_t>(contours.size())).i16(xMin).i16(yMin).i16(xMax).i16(yMax);
+  b.i16(static_cast<std::int16_t>(contours.size())).i16(bounds.xMin).i16(bounds.yMin).i16(bounds.xMax).i16(bounds.yMax);
   std::size_t points = 0;
   for (const auto& contour : contours) {
     points += contour.size();

@@ -1,7 +1,7 @@
 // The sfnt container of OpenType fonts and the tables the font tools write:
-// each table a struct whose fields carry the names the OpenType specification
-// gives them, with its own serialize, so that a field is set by its name and
-// written in its place.
+// each table a struct whose fields carry the names that OpenType gives them,
+// with its own serialize, so that a field is set by its name and written in
+// its place.
 #pragma once
 
 #include <array>
@@ -130,8 +130,13 @@ struct Hmtx {
 // A TrueType glyph of straight contours: every point on the curve, no
 // instructions. Padded to 4 bytes, as the glyf table keeps its glyphs.
 struct SimpleGlyph {
-  std::int16_t xMin = 0, yMin = 0, xMax = 0, yMax = 0;
   std::vector<std::vector<std::pair<std::int16_t, std::int16_t>>> contours;  // points x, y
+
+  // The bounding box of the points, as the glyph's header holds it.
+  struct Box {
+    std::int16_t xMin, yMin, xMax, yMax;
+  };
+  Box box() const;
   std::string serialize() const;
 };
 

@@ -91,23 +91,29 @@ inline std::string psf_table_text(const std::string& psf) {
   return text;
 }
 
+// The pixels of a raw PGM picture, a byte each, with its size; grey counts
+// those that are neither black nor white. Empty when it is not one.
+inline std::string pgm_pixels(const std::string& pgm, int& width, int& height, std::size_t& grey) {
+  std::istringstream picture(pgm);
+  std::string magic;
+  int most = 0;
+  picture >> magic >> width >> height >> most;
+  picture.get();
+  std::string pixels((std::istreambuf_iterator<char>(picture)), std::istreambuf_iterator<char>());
+  if (magic != "P5" || pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) return {};
+  grey = 0;
+  for (const char p : pixels) grey += p != '\0' && p != '\xff';
+  return pixels;
+}
+
 // The glyph table that a raw PGM drawing of the sheet holds (16 glyphs of
 // 8 x 16 across, 16 down, from the top left), each font pixel a square of
 // scale x scale screen pixels, black for a set one; grey counts the pixels
 // that are neither black nor white. Empty when it is not such a picture.
 inline std::string glyphs_drawn(const std::string& pgm, int scale, std::size_t& grey) {
-  std::istringstream picture(pgm);
-  std::string magic;
-  int width = 0, height = 0, most = 0;
-  picture >> magic >> width >> height >> most;
-  picture.get();
-  const std::string pixels((std::istreambuf_iterator<char>(picture)), std::istreambuf_iterator<char>());
-  if (magic != "P5" || width < 128 * scale || height < 256 * scale ||
-      pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
-    return {};
-  }
-  grey = 0;
-  for (const char p : pixels) grey += p != '\0' && p != '\xff';
+  int width = 0, height = 0;
+  const std::string pixels = pgm_pixels(pgm, width, height, grey);
+  if (pixels.empty() || width < 128 * scale || height < 256 * scale) return {};
   std::string glyphs;
   for (std::size_t n = 0; n < 256; ++n) {
     for (std::size_t row = 0; row < 16; ++row) {

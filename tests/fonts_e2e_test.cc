@@ -728,16 +728,11 @@ TEST(FontFormats, NineDotCellsAndTheMonitorsAspectReachEveryReader) {
                          " && pngtopnm " + dir / "out.png" + " | ppmtopgm > " + dir / "out.pgm")
                             .c_str()),
             0);
-  std::istringstream picture(test::read_file(dir / "out.pgm"));
-  std::string magic;
-  int width = 0, height = 0, most = 0;
-  picture >> magic >> width >> height >> most;
-  picture.get();
-  const std::string pixels((std::istreambuf_iterator<char>(picture)), std::istreambuf_iterator<char>());
+  int width = 0, height = 0;
+  std::size_t grey = 0, wrong = 0;
+  const std::string pixels = test::pgm_pixels(test::read_file(dir / "out.pgm"), width, height, grey);
   ASSERT_GE(width, 144);
   ASSERT_GE(height, 256);
-  std::size_t grey = 0, wrong = 0;
-  for (const char p : pixels) grey += p != '\0' && p != '\xff';
   for (std::size_t n = 0; n < 256; ++n) {
     for (std::size_t row = 0; row < 16; ++row) {
       for (std::size_t x = 0; x < 9; ++x) {

@@ -4,20 +4,29 @@
 // line, the console text that was waiting written exactly once, never killed
 // by the signal itself and never left hanging. The tool is seen to stand in
 // its wait (/proc/PID/syscall) before the volley, so no row passes by timing.
+// And single breaks aimed by a hardware watchpoint at the instant after each
+// look at the break flag, which no volley can hit.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "tests/e2e_support.h"
 #include "tests/fixtures.h"
+#include "tests/subprocess.h"
 #include "tests/texts.h"
 
 namespace {
@@ -84,21 +93,29 @@ struct Ending {
 };
 
 
-// One run of bitcrop in folder, waiting at the moment, then count SIGINTs.
-// With stalled, standard output is a full pipe that is read only once the
-// run has ended; with rest_in_write_out, the breaks after the first come once
-// the end's write-out waits.
-Ending run_with_volley(const TempDir& folder, Moment moment, int count, bool stalled = false,
-                       bool rest_in_write_out = false) {
-  test::write_file(folder / "p.raw", test::screen());
+// A bitcrop child started for its moment: its pipes, an input FIFO's writer
+// held for it, and the bytes put into a stalled output before it started.
+struct Child {
+  pid_t pid = -1;
+  int input = -1;   // the write end of its standard input, held open
+  int output = -1;  // the read end of its standard output
   int writer = -1;
+  std::size_t filled = 0;
+};
+
+// Starts bitcrop in folder for the moment. With stalled, standard output is a
+// full pipe that is read only once the run has ended; with traced, the child
+// stops at its exec for the test to trace it.
+Child start(const TempDir& folder, Moment moment, bool stalled, bool traced = false) {
+  test::write_file(folder / "p.raw", test::screen());
+  Child child;
   if (moment == Moment::INPUT_FIFO) {
     ::unlink((folder / "q.raw").c_str());
     if (::mkfifo((folder / "q.raw").c_str(), 0666) != 0) return {};
     // Held read-write, so that opening it never blocks here and the tool
     // always finds a writer.
-    writer = ::open((folder / "q.raw").c_str(), O_RDWR | O_NONBLOCK);
-    if (writer < 0 || ::write(writer, "part", 4) != 4) return {};
+    child.writer = ::open((folder / "q.raw").c_str(), O_RDWR | O_NONBLOCK);
+    if (child.writer < 0 || ::write(child.writer, "part", 4) != 4) return {};
   }
   if (moment == Moment::OUTPUT_FIFO) {
     ::unlink((folder / "p.srf").c_str());
@@ -106,50 +123,85 @@ Ending run_with_volley(const TempDir& folder, Moment moment, int count, bool sta
   }
   int in[2], out[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0) return {};
-  std::size_t filled = 0;
   if (stalled) {
     ::fcntl(out[1], F_SETFL, O_NONBLOCK);
     const std::string chunk(4096, 'x');
-    for (ssize_t put; (put = ::write(out[1], chunk.data(), chunk.size())) > 0;) filled += static_cast<std::size_t>(put);
+    for (ssize_t put; (put = ::write(out[1], chunk.data(), chunk.size())) > 0;) {
+      child.filled += static_cast<std::size_t>(put);
+    }
     ::fcntl(out[1], F_SETFL, 0);
   }
-  const pid_t pid = ::fork();
-  if (pid == 0) {
+  const char* argument = moment == Moment::PROMPT ? nullptr : moment == Moment::INPUT_FIFO ? "q" : "p";
+  child.pid = ::fork();
+  if (child.pid == 0) {
     ::dup2(in[0], 0);
     ::dup2(out[1], 1);
-    for (int handle : {in[0], in[1], out[0], out[1], writer}) {
+    for (int handle : {in[0], in[1], out[0], out[1], child.writer}) {
       if (handle > 2) ::close(handle);
     }
     if (::chdir(folder.path().c_str()) != 0) ::_exit(120);
     ::signal(SIGINT, SIG_DFL);  // a tool started with it ignored never catches it
-    const char* argument = moment == Moment::PROMPT ? nullptr : moment == Moment::INPUT_FIFO ? "q" : "p";
+    if (traced) {
+      ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // LeakSanitizer cannot run under a tracer
+      if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(122);
+    }
     ::execl(BITCROP_PATH, BITCROP_PATH, argument, static_cast<char*>(nullptr));
     ::_exit(121);
   }
   ::close(in[0]);
   ::close(out[1]);
+  child.input = in[1];
+  child.output = out[0];
+  return child;
+}
+
+// What the ended child wrote after the bytes put there first; closes the
+// test's handles.
+std::string collected(const Child& child) {
+  std::string all;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(child.output, buffer, sizeof buffer)) > 0;) {
+    all.append(buffer, static_cast<std::size_t>(got));
+  }
+  for (int handle : {child.input, child.output, child.writer}) {
+    if (handle >= 0) ::close(handle);
+  }
+  return all.substr(std::min(child.filled, all.size()));
+}
+
+void killed(const Child& child) {
+  int status = 0;
+  ::kill(child.pid, SIGKILL);
+  ::waitpid(child.pid, &status, 0);
+  collected(child);
+}
+
+// One run of bitcrop in folder, waiting at the moment, then count SIGINTs.
+// With rest_in_write_out, the breaks after the first come once the end's
+// write-out waits.
+Ending run_with_volley(const TempDir& folder, Moment moment, int count, bool stalled = false,
+                       bool rest_in_write_out = false) {
+  const Child child = start(folder, moment, stalled);
+  if (child.pid < 0) return {};
   Ending ending;
   const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (!(ending.seen_waiting = waits_in(pid, waiting_call(moment))) && std::chrono::steady_clock::now() < deadline) {
+  while (!(ending.seen_waiting = waits_in(child.pid, waiting_call(moment))) &&
+         std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(1ms);
   }
   const auto volley = std::chrono::steady_clock::now();
   for (int k = 0; k < count; ++k) {
-    ::kill(pid, SIGINT);
+    ::kill(child.pid, SIGINT);
     if (rest_in_write_out && k == 0) {
-      while (!waits_in(pid, waiting_call(Moment::WRITE_OUT)) && std::chrono::steady_clock::now() < deadline) {
+      while (!waits_in(child.pid, waiting_call(Moment::WRITE_OUT)) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(1ms);
       }
     }
   }
   int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
+  while (::waitpid(child.pid, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > volley + 10s) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      ::close(in[1]);
-      ::close(out[0]);
-      if (writer >= 0) ::close(writer);
+      killed(child);
       return ending;  // ended stays false: it hung
     }
     std::this_thread::sleep_for(1ms);
@@ -158,13 +210,7 @@ Ending run_with_volley(const TempDir& folder, Moment moment, int count, bool sta
   ending.ended = true;
   ending.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   ending.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  std::string all;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) all.append(buffer, static_cast<std::size_t>(got));
-  ending.output = all.substr(std::min(filled, all.size()));
-  ::close(in[1]);
-  ::close(out[0]);
-  if (writer >= 0) ::close(writer);
+  ending.output = collected(child);
   return ending;
 }
 
@@ -219,6 +265,141 @@ TEST(Bursts, ABreakEndsAStalledWriteOutWithin1s) {
       EXPECT_LT(ending.after_volley, 1000ms);
       EXPECT_EQ(ending.output.find("Runtime error"), std::string::npos);
     }
+  }
+}
+
+// The moment a volley cannot aim at: a break that lands right after the tool
+// looked at its break flag, before the wait that follows, with no system call
+// between them that strace could stop in. A hardware watchpoint on the flag
+// stops the tool after each read or write of it.
+struct Aimed {
+  bool traced = false;      // the watchpoint was set
+  int accesses = 0;         // stops at the flag so far
+  bool break_sent = false;  // SIGINT went in at the chosen stop, with the handler installed
+  bool waited = false;      // without a break: the tool came to stand in its wait
+  bool ended = false;
+  int status = -1;
+  int signal = 0;
+  std::string output;
+};
+
+// The flag's offset in the tool's file, as its symbol table gives it; 0 when
+// nm cannot tell.
+std::uintptr_t flag_offset() {
+  test::Launch launch;
+  launch.arguments = {"nm", BITCROP_PATH};
+  const test::Outcome symbols = test::run_tool("/usr/bin/env", ".", launch);
+  std::istringstream lines(symbols.output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.ends_with("break_requestedE")) return std::stoull(line, nullptr, 16);
+  }
+  return 0;
+}
+
+// Where the tool's file is mapped at offset 0 in the child.
+std::uintptr_t load_address(pid_t pid) {
+  const std::string tool = std::filesystem::canonical(BITCROP_PATH);
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  for (std::string line; std::getline(maps, line);) {
+    std::istringstream fields(line);
+    std::string range, permissions, offset, device, inode, path;
+    fields >> range >> permissions >> offset >> device >> inode;
+    std::getline(fields >> std::ws, path);  // the rest of the line, spaces and all
+    if (path == tool && std::stoull(offset, nullptr, 16) == 0) return std::stoull(range, nullptr, 16);
+  }
+  return 0;
+}
+
+bool interrupt_caught(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) & 2u) != 0;
+  }
+  return false;
+}
+
+// ptrace takes its address and data as pointer-sized words.
+void* word(std::uintptr_t value) { return reinterpret_cast<void*>(value); }
+
+// One run under the watchpoint: SIGINT right after the at-th access to the
+// flag, or with at 0 none, the run then ended once the tool waits.
+Aimed run_aimed(const TempDir& folder, Moment moment, std::uintptr_t offset, int at) {
+  Aimed aimed;
+  const Child child = start(folder, moment, false, true);
+  int status = 0;
+  if (child.pid < 0 || ::waitpid(child.pid, &status, 0) != child.pid || !WIFSTOPPED(status)) return aimed;
+#if defined(__x86_64__)
+  // Debug register 0 holds the address, 7 enables it for reads and writes
+  // of 4 bytes.
+  constexpr std::uintptr_t WATCH_0 = 1u | (3u << 16) | (3u << 18);
+  const std::uintptr_t flag = load_address(child.pid) + offset;
+  aimed.traced = ::ptrace(PTRACE_SETOPTIONS, child.pid, nullptr, word(PTRACE_O_EXITKILL)) == 0 &&
+                 ::ptrace(PTRACE_POKEUSER, child.pid, word(offsetof(struct user, u_debugreg[0])), word(flag)) == 0 &&
+                 ::ptrace(PTRACE_POKEUSER, child.pid, word(offsetof(struct user, u_debugreg[7])), word(WATCH_0)) == 0;
+#endif
+  if (!aimed.traced) {
+    killed(child);
+    return aimed;
+  }
+  int pass_on = 0;
+  for (;;) {
+    ::ptrace(PTRACE_CONT, child.pid, nullptr, word(static_cast<std::uintptr_t>(pass_on)));
+    pass_on = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (::waitpid(child.pid, &status, WNOHANG) == 0) {
+      if ((at == 0 && (aimed.waited = waits_in(child.pid, waiting_call(moment)))) ||
+          std::chrono::steady_clock::now() > deadline) {
+        killed(child);
+        return aimed;  // ended stays false
+      }
+      std::this_thread::sleep_for(100us);
+    }
+    if (!WIFSTOPPED(status)) break;
+    if (WSTOPSIG(status) != SIGTRAP) {
+      pass_on = WSTOPSIG(status);
+    } else if (++aimed.accesses == at) {
+      if (!interrupt_caught(child.pid)) {
+        killed(child);
+        return aimed;  // before the handler is installed: the default kills, as it must
+      }
+      aimed.break_sent = true;
+      pass_on = SIGINT;
+    }
+  }
+  aimed.ended = true;
+  aimed.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  aimed.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  aimed.output = collected(child);
+  return aimed;
+}
+
+// Every access to the flag from the handler's installation until the tool
+// waits at the moment gets its own run, with the break right after it: each
+// ends with 255 and the text once. A tool that armed its way out of the wait
+// only after its last look would wait there for good.
+TEST(Bursts, ABreakRightAfterAnyLookAtTheFlagEndsTheRunWith255) {
+  const std::uintptr_t offset = flag_offset();
+  if (offset == 0) GTEST_SKIP() << "nm finds no break flag in the tool";
+  const Moment moments[] = {Moment::PROMPT, Moment::INPUT_FIFO, Moment::OUTPUT_FIFO};
+  for (Moment moment : moments) {
+    SCOPED_TRACE(moment_name(moment));
+    const std::string text = moment == Moment::PROMPT ? BITCROP_HEADER + BITCROP_PROMPT : BITCROP_HEADER;
+    TempDir first;
+    const Aimed unbroken = run_aimed(first, moment, offset, 0);
+    if (!unbroken.traced) GTEST_SKIP() << "no hardware watchpoint here (x86-64 debug registers through ptrace)";
+    ASSERT_TRUE(unbroken.waited) << "never seen waiting, after " << unbroken.accesses << " accesses to the flag";
+    int sent = 0;
+    for (int at = 1; at <= unbroken.accesses; ++at) {
+      TempDir folder;
+      const Aimed run = run_aimed(folder, moment, offset, at);
+      if (!run.break_sent) continue;
+      ++sent;
+      EXPECT_TRUE(run.ended && run.signal == 0 && run.status == 255 && run.output == text)
+          << "a break after access " << at << " of " << unbroken.accesses << ": "
+          << (run.ended ? "" : "hung; ") << "status " << run.status << ", killed by signal " << run.signal
+          << ", output \"" << run.output << "\"";
+    }
+    EXPECT_GT(sent, 0) << "the handler was never seen installed";
   }
 }
 

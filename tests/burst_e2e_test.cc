@@ -71,24 +71,39 @@ long waiting_call(Moment moment) {
   return -1;
 }
 
-// Whether the process stands in the system call number, SIGINT caught.
-bool waits_in(pid_t pid, long call) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  bool caught = false;
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("SigCgt:", 0) == 0) caught = (std::stoull(line.substr(7), nullptr, 16) & 2u) != 0;
-  }
-  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
-  long number = -1;
-  return caught && (syscall >> number) && number == call;
+// The waits a break must end, and the console text waiting at each.
+const Moment WAITS[] = {Moment::PROMPT, Moment::INPUT_FIFO, Moment::OUTPUT_FIFO};
+
+std::string waiting_text(Moment moment) {
+  return moment == Moment::PROMPT ? BITCROP_HEADER + BITCROP_PROMPT : BITCROP_HEADER;
 }
 
-struct Ending {
-  bool seen_waiting = false;  // the tool stood in its wait before the volley
+// Whether the process has its SIGINT handler installed.
+bool interrupt_caught(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) & 2u) != 0;
+  }
+  return false;
+}
+
+// Whether the process stands in the system call number, SIGINT caught.
+bool waits_in(pid_t pid, long call) {
+  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  return interrupt_caught(pid) && (syscall >> number) && number == call;
+}
+
+// How a run ended; ended stays false when it hung and was killed.
+struct End {
   bool ended = false;
   int status = -1;      // the exit status
   int signal = 0;       // the signal that killed it, if one did
   std::string output;   // what reached standard output after the bytes the test put there
+};
+
+struct Ending : End {
+  bool seen_waiting = false;  // the tool stood in its wait before the volley
   std::chrono::steady_clock::duration after_volley{};
 };
 
@@ -169,6 +184,14 @@ std::string collected(const Child& child) {
   return all.substr(std::min(child.filled, all.size()));
 }
 
+// The end of a child that waitpid saw end with status.
+void record_end(End& end, const Child& child, int status) {
+  end.ended = true;
+  end.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  end.output = collected(child);
+}
+
 void killed(const Child& child) {
   int status = 0;
   ::kill(child.pid, SIGKILL);
@@ -207,17 +230,13 @@ Ending run_with_volley(const TempDir& folder, Moment moment, int count, bool sta
     std::this_thread::sleep_for(1ms);
   }
   ending.after_volley = std::chrono::steady_clock::now() - volley;
-  ending.ended = true;
-  ending.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  ending.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  ending.output = collected(child);
+  record_end(ending, child, status);
   return ending;
 }
 
 TEST(Bursts, AnyNumberOfBreaksAtAnyWaitEndTheRunOnceWith255AndTheTextOnce) {
-  const Moment moments[] = {Moment::PROMPT, Moment::INPUT_FIFO, Moment::OUTPUT_FIFO};
-  for (Moment moment : moments) {
-    const std::string text = moment == Moment::PROMPT ? BITCROP_HEADER + BITCROP_PROMPT : BITCROP_HEADER;
+  for (Moment moment : WAITS) {
+    const std::string text = waiting_text(moment);
     for (int count : {1, 2, 20, 200}) {
       SCOPED_TRACE(std::string(moment_name(moment)) + ", " + std::to_string(count) + " SIGINTs");
       int wrong = 0;
@@ -272,15 +291,11 @@ TEST(Bursts, ABreakEndsAStalledWriteOutWithin1s) {
 // looked at its break flag, before the wait that follows, with no system call
 // between them that strace could stop in. A hardware watchpoint on the flag
 // stops the tool after each read or write of it.
-struct Aimed {
+struct Aimed : End {
   bool traced = false;      // the watchpoint was set
   int accesses = 0;         // stops at the flag so far
   bool break_sent = false;  // SIGINT went in at the chosen stop, with the handler installed
   bool waited = false;      // without a break: the tool came to stand in its wait
-  bool ended = false;
-  int status = -1;
-  int signal = 0;
-  std::string output;
 };
 
 // The flag's offset in the tool's file, as its symbol table gives it; 0 when
@@ -308,14 +323,6 @@ std::uintptr_t load_address(pid_t pid) {
     if (path == tool && std::stoull(offset, nullptr, 16) == 0) return std::stoull(range, nullptr, 16);
   }
   return 0;
-}
-
-bool interrupt_caught(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) & 2u) != 0;
-  }
-  return false;
 }
 
 // ptrace takes its address and data as pointer-sized words.
@@ -366,10 +373,7 @@ Aimed run_aimed(const TempDir& folder, Moment moment, std::uintptr_t offset, int
       pass_on = SIGINT;
     }
   }
-  aimed.ended = true;
-  aimed.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  aimed.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  aimed.output = collected(child);
+  record_end(aimed, child, status);
   return aimed;
 }
 
@@ -380,10 +384,9 @@ Aimed run_aimed(const TempDir& folder, Moment moment, std::uintptr_t offset, int
 TEST(Bursts, ABreakRightAfterAnyLookAtTheFlagEndsTheRunWith255) {
   const std::uintptr_t offset = flag_offset();
   if (offset == 0) GTEST_SKIP() << "nm finds no break flag in the tool";
-  const Moment moments[] = {Moment::PROMPT, Moment::INPUT_FIFO, Moment::OUTPUT_FIFO};
-  for (Moment moment : moments) {
+  for (Moment moment : WAITS) {
     SCOPED_TRACE(moment_name(moment));
-    const std::string text = moment == Moment::PROMPT ? BITCROP_HEADER + BITCROP_PROMPT : BITCROP_HEADER;
+    const std::string text = waiting_text(moment);
     TempDir first;
     const Aimed unbroken = run_aimed(first, moment, offset, 0);
     if (!unbroken.traced) GTEST_SKIP() << "no hardware watchpoint here (x86-64 debug registers through ptrace)";

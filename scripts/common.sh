@@ -46,3 +46,30 @@ export_source_date_epoch() {
   fi
   export SOURCE_DATE_EPOCH
 }
+
+# Runs a GoogleTest program (the arguments, wine first for a Windows one) with
+# its whole output in the log $1, and shows its summary. Fails, naming
+# every failed test, when the run ends non-zero, crashes, names a failed test,
+# or leaves no summary of passed tests (a run that never got that far).
+gtest_stage() {
+  local log=$1 status=0 failed
+  shift
+  "$@" --gtest_brief=1 </dev/null >"$log" 2>&1 || status=$?
+  tr -d '\r' <"$log" | grep -E '^\[(==========|  PASSED  |  FAILED  |  SKIPPED )\] [0-9A-Z]' || true
+  failed=$(tr -d '\r' <"$log" | sed -n 's/^\[  FAILED  \] \([^ ]*\.[^ ]*\).*/\1/p' | sort -u | tr '\n' ' ')
+  if [ "$status" -ne 0 ] || [ -n "$failed" ] || ! tr -d '\r' <"$log" | grep -q '^\[  PASSED  \] [0-9]* tests\{0,1\}\.$'; then
+    echo "$log: the run ended with status $status; failed: ${failed:-no test named (it may have crashed)}" >&2
+    return 1
+  fi
+}
+
+# Runs ctest in the build folder $1 with its output in the log $2 as well,
+# then adds the reasons of what it skipped. Fails when a test fails or when
+# the folder holds no test at all.
+ctest_stage() {
+  local dir=$1 log=$2
+  shift 2
+  set -o pipefail
+  ctest --test-dir "$dir" -j "$(nproc)" --output-on-failure --no-tests=error "$@" | tee "$log" || return 1
+  skip_reasons "$dir" | tee -a "$log"
+}

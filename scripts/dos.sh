@@ -34,13 +34,12 @@ case $mode in
     trap 'give_back_to_owner build' EXIT
     configure_and_build build/dos
     ls -l build/dos/BITCROP.COM build/dos/FONTGRAB.COM
-    if [ ! -x build/release/tests/dos_e2e_tests ]; then
-      cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
-      cmake --build build/release -j "$(nproc)" --target dos_e2e_tests >/dev/null
-    fi
-    DOS_TOOLS=$PWD/build/dos DOS_TEST_BUILDS=$PWD/build/dos/tests build/release/tests/dos_e2e_tests --gtest_brief=1 >build/dos-e2e-tests.log 2>&1 || true
-    tail -3 build/dos-e2e-tests.log
-    grep -q '^\[  PASSED  \]' build/dos-e2e-tests.log && ! grep -q '^\[  FAILED  \]' build/dos-e2e-tests.log
+    # Built every time: a test changed since the last build must not run as
+    # its old binary.
+    cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
+    cmake --build build/release -j "$(nproc)" --target dos_e2e_tests >/dev/null
+    DOS_TOOLS=$PWD/build/dos DOS_TEST_BUILDS=$PWD/build/dos/tests \
+      gtest_stage build/dos-e2e-tests.log build/release/tests/dos_e2e_tests
     ;;
   *)
     echo "usage: dos.sh build DIR | dos.sh test" >&2

@@ -5,10 +5,12 @@
 #      beside the Linux build (scripts/windows.sh),
 #   3. the DOS build in DOSBox: the end-to-end table beside the Linux build and
 #      the handlers' test builds (scripts/dos.sh),
-#   4. a second build of the release tools, the package and the DOS programs
+#   4. a proof that each of those stages fails when one of its tests fails
+#      (scripts/stages_fail.sh),
+#   5. a second build of the release tools, the package and the DOS programs
 #      in another folder, compared byte for byte (scripts/reproducible.sh),
-#   5. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
-#   6. each fuzz target for a bounded time (FUZZ_SECONDS, default 30).
+#   6. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
+#   7. each fuzz target for a bounded time (FUZZ_SECONDS, default 30).
 # The last line counts what ran: tests passed, tests skipped (each says why in
 # the logs under build/), fuzz targets run.
 set -euo pipefail
@@ -22,8 +24,7 @@ export_source_date_epoch
 echo "== release build"
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=ON >/dev/null
 cmake --build build/release -j "$jobs"
-ctest --test-dir build/release -j "$jobs" --output-on-failure | tee build/release-tests.log
-skip_reasons build/release | tee -a build/release-tests.log
+ctest_stage build/release build/release-tests.log
 
 echo "== windows build under wine"
 started=$SECONDS
@@ -35,6 +36,11 @@ started=$SECONDS
 bash scripts/dos.sh test
 echo "== dos: $((SECONDS - started)) s"
 
+echo "== each stage fails when one of its tests fails"
+started=$SECONDS
+bash scripts/stages_fail.sh
+echo "== stages: $((SECONDS - started)) s"
+
 echo "== reproducible build"
 bash scripts/reproducible.sh | tee build/reproducible.log
 
@@ -42,8 +48,7 @@ echo "== sanitizer build"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_TESTING=ON >/dev/null
 cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/sanitize -j "$jobs" --output-on-failure | tee build/sanitize-tests.log
-skip_reasons build/sanitize | tee -a build/sanitize-tests.log
+  ctest_stage build/sanitize build/sanitize-tests.log
 
 echo "== fuzzing"
 bash scripts/fuzz.sh "${FUZZ_SECONDS:-30}" | tee build/fuzz.log

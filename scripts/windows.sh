@@ -57,15 +57,10 @@ trap 'wineserver -k 2>/dev/null || true; give_back_to_owner build' EXIT
 # The prefix's services start here, holding nothing of this script's output
 # open: a pipe that one of them inherited would never end.
 wineboot --init </dev/null >build/windows-wineboot.log 2>&1 || wine_failed wineboot build/windows-wineboot.log
-wine build/windows/tests/unit_tests.exe --gtest_brief=1 </dev/null >build/windows-unit-tests.log 2>&1 || true
-tail -3 build/windows-unit-tests.log
-grep -q '^\[  PASSED  \]' build/windows-unit-tests.log && ! grep -q '^\[  FAILED  \]' build/windows-unit-tests.log
+gtest_stage build/windows-unit-tests.log wine build/windows/tests/unit_tests.exe
 
-if [ ! -x build/release/tests/windows_e2e_tests ]; then
-  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
-  cmake --build build/release -j "$jobs" --target windows_e2e_tests >/dev/null
-fi
-WINDOWS_TOOLS=$PWD/build/windows build/release/tests/windows_e2e_tests --gtest_brief=1 \
-  >build/windows-e2e-tests.log 2>&1 || true
-tail -3 build/windows-e2e-tests.log
-grep -q '^\[  PASSED  \]' build/windows-e2e-tests.log && ! grep -q '^\[  FAILED  \]' build/windows-e2e-tests.log
+# Built every time: a test changed since the last build must not run as its
+# old binary.
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
+cmake --build build/release -j "$jobs" --target windows_e2e_tests >/dev/null
+WINDOWS_TOOLS=$PWD/build/windows gtest_stage build/windows-e2e-tests.log build/release/tests/windows_e2e_tests

@@ -60,12 +60,25 @@ cd "$work"
 "$root/usr/bin/fontgrab" sample.fnt >/dev/null
 [ "$(wc -c <sample.srf)" -eq 1700 ] || { echo "sample.srf is not 1700 bytes"; exit 1; }
 [ "$(wc -c <FONT.BIN)" -eq 4096 ] || { echo "FONT.BIN is not 4096 bytes"; exit 1; }
-"$root/usr/bin/srftopbm" sample.srf | head -c 10 | grep -q "P4"
-"$root/usr/bin/fonttopbm" FONT.BIN | head -c 11 | grep -q "P4"
-"$root/usr/bin/srftopbm" sample.srf | "$root/usr/bin/pbmtosrf" | cmp -s - sample.srf || { echo "pbmtosrf round trip"; exit 1; }
-"$root/usr/bin/fonttopbm" FONT.BIN | "$root/usr/bin/pbmtofont" | cmp -s - FONT.BIN || { echo "pbmtofont round trip"; exit 1; }
-"$root/usr/bin/fonttopsf" FONT.BIN | head -c 2 | od -An -tx1 | grep -q "36 04" || { echo "fonttopsf header"; exit 1; }
-"$root/usr/bin/fonttobdf" FONT.BIN | grep -q "^ENDFONT$" || { echo "fonttobdf output"; exit 1; }
-"$root/usr/bin/fonttootb" FONT.BIN | head -c 4 | od -An -tx1 | grep -q "00 01 00 00" || { echo "fonttootb header"; exit 1; }
-"$root/usr/bin/fonttottf" FONT.BIN | head -c 4 | od -An -tx1 | grep -q "00 01 00 00" || { echo "fonttottf header"; exit 1; }
+# Each tool's result in a file of its own, so that a tool that fails fails
+# here (sh has no pipefail: a pipeline's status is its last command's).
+bin=$root/usr/bin
+"$bin/srftopbm" sample.srf >sample.pbm
+"$bin/fonttopbm" FONT.BIN >font.pbm
+"$bin/pbmtosrf" sample.pbm >back.srf
+"$bin/pbmtofont" font.pbm >back.bin
+"$bin/fonttopsf" FONT.BIN >font.psf
+"$bin/fonttobdf" FONT.BIN >font.bdf
+"$bin/fonttootb" FONT.BIN >font.otb
+"$bin/fonttottf" FONT.BIN >font.ttf
+starts() { [ "$(head -c "${#2}" "$1")" = "$2" ] || { echo "$1 does not begin as it should"; exit 1; }; }
+starts_hex() { [ "$(head -c "$2" "$1" | od -An -tx1 | tr -d ' \n')" = "$3" ] || { echo "$1 does not begin with $3"; exit 1; }; }
+starts sample.pbm P4
+starts font.pbm P4
+cmp -s back.srf sample.srf || { echo "pbmtosrf round trip"; exit 1; }
+cmp -s back.bin FONT.BIN || { echo "pbmtofont round trip"; exit 1; }
+starts_hex font.psf 2 3604
+grep -q "^ENDFONT$" font.bdf || { echo "fonttobdf output"; exit 1; }
+starts_hex font.otb 4 00010000
+starts_hex font.ttf 4 00010000
 echo "$mode: working tools and pages"

@@ -133,6 +133,19 @@ TEST_F(WindowsBuild, CtrlCAtThePromptEndsWith255AndNoErrorLine) {
   EXPECT_EQ(outcome.output, test::BITCROP_HEADER + test::BITCROP_PROMPT);
 }
 
+// A Ctrl-C noted after the last of the write-out and before the handlers are
+// put back (tests/windows/late_break_host.cc raises it there) is the run's
+// break: 255, the console text whole, and the bitmap as a complete run
+// leaves it.
+TEST_F(WindowsBuild, CtrlCJustBeforeTheHandlersArePutBackEndsWith255) {
+  TempDir dir;
+  test::write_file(dir / "pic.raw", test::screen());
+  const test::Outcome outcome = run_windows("tests/late_break", dir, named({"pic"}));
+  EXPECT_EQ(outcome.status, 255);
+  EXPECT_EQ(outcome.output, test::BITCROP_HEADER);
+  EXPECT_EQ(test::read_file(dir / "pic.srf").size(), 1700u);
+}
+
 TEST_F(WindowsBuild, ANameWithAnAccentOpensTheFileTheUserSees) {
   // On the command line as the shell passes it, and typed at the prompt in
   // the console's code page (437, where é is 0x82).

@@ -289,9 +289,13 @@ class Win32Host final : public Host {
     saved_error_mode_ = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   }
 
+  // A Ctrl-C from here on gets the system's own handling; one that the
+  // handler noted before, during the write-out or just after it, ends the
+  // run here with the break's status.
   void restore_handlers() override {
-    on_break = nullptr;
     SetConsoleCtrlHandler(console_break, FALSE);
+    take_break();
+    on_break = nullptr;
     SetErrorMode(saved_error_mode_);
   }
 
@@ -460,9 +464,24 @@ std::uint16_t win32_error_code(unsigned long error, Win32Call call) {
   return OTHER_ERROR;
 }
 
-Host& system_host(int, char**) {
+Host& win32_host() {
   static Win32Host instance;
   return instance;
+}
+
+namespace {
+DWORD WINAPI console_break_thread(void*) {
+  console_break(CTRL_C_EVENT);
+  return 0;
+}
+}  // namespace
+
+void raise_console_break() {
+  HANDLE thread = CreateThread(nullptr, 0, console_break_thread, nullptr, 0, nullptr);
+  if (thread == nullptr) return;
+  while (InterlockedCompareExchange(&break_requested, 0, 0) == 0 && WaitForSingleObject(thread, 1) == WAIT_TIMEOUT) {
+  }
+  CloseHandle(thread);
 }
 
 }  // namespace frame

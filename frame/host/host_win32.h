@@ -1,6 +1,7 @@
-// How the Windows host turns a system error number into a frame code:
-// exposed only so that a test can hold the table to its documented codes,
-// above all the rows that no emulator produces.
+// The Windows host, for the program's system_host and for the test builds
+// that wrap it; and how it turns a system error number into a frame code,
+// exposed so that a test can hold the table to its documented codes, above
+// all the rows that no emulator produces.
 #pragma once
 
 #include <array>
@@ -9,6 +10,14 @@
 #include <string_view>
 
 namespace frame {
+
+class Host;
+Host& win32_host();
+
+// For test builds: a Ctrl-C as the console delivers it, to the handler on a
+// thread of its own; back once the handler has noted the break, while it
+// still waits for the main thread to stand in a system call.
+void raise_console_break();
 
 enum class Win32Call { READ, WRITE, OTHER };
 

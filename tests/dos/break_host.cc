@@ -2,7 +2,7 @@
 // the break itself as DOS reports it, through interrupt 23h while the prompt
 // waits for its line.
 #include "frame/host/host_dos.h"
-#include "tests/dos/host_wrapper.h"
+#include "tests/host_wrapper.h"
 
 namespace {
 

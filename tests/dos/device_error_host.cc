@@ -4,7 +4,7 @@
 // the error that says so, and the host's own translation makes the code.
 #include "frame/codes.h"
 #include "frame/host/host_dos.h"
-#include "tests/dos/host_wrapper.h"
+#include "tests/host_wrapper.h"
 
 namespace {
 

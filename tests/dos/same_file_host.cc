@@ -3,7 +3,7 @@
 // another spelling of the input's name, which DOS resolves to that very file.
 // The host must tell them one file by what DOS resolved both to, and refuse.
 #include "frame/host/host_dos.h"
-#include "tests/dos/host_wrapper.h"
+#include "tests/host_wrapper.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
-// A host that hands every call to another one: test builds derive from it and
-// change only the calls they need, as a fault-injecting wrapper of a real
-// system does.
+// A host that hands every call to another one: the DOS and Windows test
+// builds derive from it and change only the calls they need, as a
+// fault-injecting wrapper of a real system does.
 #pragma once
+
+#include <cstdlib>
 
 #include "frame/host.h"
 
@@ -33,7 +35,10 @@ class HostWrapper : public frame::Host {
   void* allocate(std::size_t size) override { return base_.allocate(size); }
   void install_handlers(void (*on_break)()) override { base_.install_handlers(on_break); }
   void restore_handlers() override { base_.restore_handlers(); }
-  [[noreturn]] void terminate(std::uint8_t status) override { base_.terminate(status); }
+  [[noreturn]] void terminate(std::uint8_t status) override {
+    base_.terminate(status);
+    std::abort();  // only a broken host returns from terminate
+  }
 
  private:
   frame::Host& base_;

@@ -24,6 +24,7 @@
 #include <string>
 #include <thread>
 
+#include "frame/host/host_posix.h"
 #include "tests/e2e_support.h"
 #include "tests/fixtures.h"
 #include "tests/subprocess.h"
@@ -296,17 +297,20 @@ struct Aimed : End {
   int accesses = 0;         // stops at the flag so far
   bool break_sent = false;  // SIGINT went in at the chosen stop, with the handler installed
   bool waited = false;      // without a break: the tool came to stand in its wait
+  std::chrono::steady_clock::duration after_break{};  // from the last break sent to the end
 };
 
 // The flag's offset in the tool's file, as its symbol table gives it; 0 when
-// nm cannot tell.
+// nm finds no such symbol.
 std::uintptr_t flag_offset() {
   test::Launch launch;
   launch.arguments = {"nm", BITCROP_PATH};
   const test::Outcome symbols = test::run_tool("/usr/bin/env", ".", launch);
   std::istringstream lines(symbols.output);
   for (std::string line; std::getline(lines, line);) {
-    if (line.ends_with("break_requestedE")) return std::stoull(line, nullptr, 16);
+    std::istringstream fields(line);
+    std::string address, kind, name;
+    if (fields >> address >> kind >> name && name == frame::BREAK_FLAG_SYMBOL) return std::stoull(address, nullptr, 16);
   }
   return 0;
 }
@@ -328,16 +332,25 @@ std::uintptr_t load_address(pid_t pid) {
 // ptrace takes its address and data as pointer-sized words.
 void* word(std::uintptr_t value) { return reinterpret_cast<void*>(value); }
 
-// One run under the watchpoint: SIGINT right after the at-th access to the
-// flag, or with at 0 none, the run then ended once the tool waits.
-Aimed run_aimed(const TempDir& folder, Moment moment, std::uintptr_t offset, int at) {
+// Where a run under the watchpoint is aimed.
+struct Aim {
+  Moment moment;
+  bool stalled = false;  // standard output a full pipe that nobody reads until the end
+  int at = 0;            // SIGINT right after this access to the flag; 0: none
+  bool second = false;   // another SIGINT at the next access, which the handler makes
+};
+
+// One run under the watchpoint. Without a break it ends once the tool waits
+// at the moment, or, for a write-out with room, when the tool ends.
+Aimed run_aimed(const TempDir& folder, std::uintptr_t offset, const Aim& aim) {
   Aimed aimed;
-  const Child child = start(folder, moment, false, true);
+  const Child child = start(folder, aim.moment, aim.stalled, true);
   int status = 0;
   if (child.pid < 0 || ::waitpid(child.pid, &status, 0) != child.pid || !WIFSTOPPED(status)) return aimed;
 #if defined(__x86_64__)
   // Debug register 0 holds the address, 7 enables it for reads and writes
   // of 4 bytes.
+  static_assert(sizeof frame_break_requested == 4, "the watchpoint covers 4 bytes");
   constexpr std::uintptr_t WATCH_0 = 1u | (3u << 16) | (3u << 18);
   const std::uintptr_t flag = load_address(child.pid) + offset;
   aimed.traced = ::ptrace(PTRACE_SETOPTIONS, child.pid, nullptr, word(PTRACE_O_EXITKILL)) == 0 &&
@@ -348,13 +361,15 @@ Aimed run_aimed(const TempDir& folder, Moment moment, std::uintptr_t offset, int
     killed(child);
     return aimed;
   }
+  const bool runs_to_its_end = aim.moment == Moment::WRITE_OUT && !aim.stalled;
+  std::chrono::steady_clock::time_point sent{};
   int pass_on = 0;
   for (;;) {
     ::ptrace(PTRACE_CONT, child.pid, nullptr, word(static_cast<std::uintptr_t>(pass_on)));
     pass_on = 0;
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (::waitpid(child.pid, &status, WNOHANG) == 0) {
-      if ((at == 0 && (aimed.waited = waits_in(child.pid, waiting_call(moment)))) ||
+      if ((aim.at == 0 && !runs_to_its_end && (aimed.waited = waits_in(child.pid, waiting_call(aim.moment)))) ||
           std::chrono::steady_clock::now() > deadline) {
         killed(child);
         return aimed;  // ended stays false
@@ -364,17 +379,34 @@ Aimed run_aimed(const TempDir& folder, Moment moment, std::uintptr_t offset, int
     if (!WIFSTOPPED(status)) break;
     if (WSTOPSIG(status) != SIGTRAP) {
       pass_on = WSTOPSIG(status);
-    } else if (++aimed.accesses == at) {
+    } else if (++aimed.accesses == aim.at) {
       if (!interrupt_caught(child.pid)) {
         killed(child);
         return aimed;  // before the handler is installed: the default kills, as it must
       }
       aimed.break_sent = true;
       pass_on = SIGINT;
+      sent = std::chrono::steady_clock::now();
+    } else if (aim.second && aimed.accesses == aim.at + 1) {
+      // The handler runs with SIGINT blocked: this one waits until the
+      // handler has left, by its jump or its return.
+      ::kill(child.pid, SIGINT);
+      sent = std::chrono::steady_clock::now();
     }
   }
+  aimed.after_break = std::chrono::steady_clock::now() - sent;
   record_end(aimed, child, status);
   return aimed;
+}
+
+// The flag must be there to be watched: on x86-64 a tool without it, or a
+// watchpoint that cannot be set, is a failure, never a silent skip.
+std::uintptr_t watched_flag() {
+  const std::uintptr_t offset = flag_offset();
+#if defined(__x86_64__)
+  EXPECT_NE(offset, 0u) << "nm finds no " << frame::BREAK_FLAG_SYMBOL << " in " << BITCROP_PATH;
+#endif
+  return offset;
 }
 
 // Every access to the flag from the handler's installation until the tool
@@ -382,19 +414,19 @@ Aimed run_aimed(const TempDir& folder, Moment moment, std::uintptr_t offset, int
 // ends with 255 and the text once. A tool that armed its way out of the wait
 // only after its last look would wait there for good.
 TEST(Bursts, ABreakRightAfterAnyLookAtTheFlagEndsTheRunWith255) {
-  const std::uintptr_t offset = flag_offset();
-  if (offset == 0) GTEST_SKIP() << "nm finds no break flag in the tool";
+  const std::uintptr_t offset = watched_flag();
+  if (offset == 0) GTEST_SKIP() << "no x86-64 debug registers to watch the flag with";
   for (Moment moment : WAITS) {
     SCOPED_TRACE(moment_name(moment));
     const std::string text = waiting_text(moment);
     TempDir first;
-    const Aimed unbroken = run_aimed(first, moment, offset, 0);
-    if (!unbroken.traced) GTEST_SKIP() << "no hardware watchpoint here (x86-64 debug registers through ptrace)";
+    const Aimed unbroken = run_aimed(first, offset, {moment});
+    ASSERT_TRUE(unbroken.traced) << "the watchpoint could not be set (ptrace POKEUSER of the debug registers)";
     ASSERT_TRUE(unbroken.waited) << "never seen waiting, after " << unbroken.accesses << " accesses to the flag";
     int sent = 0;
     for (int at = 1; at <= unbroken.accesses; ++at) {
       TempDir folder;
-      const Aimed run = run_aimed(folder, moment, offset, at);
+      const Aimed run = run_aimed(folder, offset, {moment, false, at});
       if (!run.break_sent) continue;
       ++sent;
       EXPECT_TRUE(run.ended && run.signal == 0 && run.status == 255 && run.output == text)
@@ -403,6 +435,90 @@ TEST(Bursts, ABreakRightAfterAnyLookAtTheFlagEndsTheRunWith255) {
           << ", output \"" << run.output << "\"";
     }
     EXPECT_GT(sent, 0) << "the handler was never seen installed";
+  }
+}
+
+// The end's write-out of a complete run. With room in the pipe, a break
+// after any access from the handler's installation to the end ends the run
+// with 255 and the console text once and whole: the write goes on, and the
+// break is taken after it (at the latest by restore_handlers). With a full
+// pipe that nobody reads, a break right after the write-out's last look
+// leaves the write within 1 s, and so does a second break that comes while
+// the handler of the first still runs, at the write-out or at the prompt.
+TEST(Bursts, ABreakAimedAtTheWriteOutEndsTheRunWith255) {
+  const std::uintptr_t offset = watched_flag();
+  if (offset == 0) GTEST_SKIP() << "no x86-64 debug registers to watch the flag with";
+  {
+    SCOPED_TRACE("a pipe with room");
+    TempDir first;
+    const Aimed unbroken = run_aimed(first, offset, {Moment::WRITE_OUT});
+    ASSERT_TRUE(unbroken.traced) << "the watchpoint could not be set (ptrace POKEUSER of the debug registers)";
+    ASSERT_TRUE(unbroken.ended && unbroken.status == 0 && unbroken.output == BITCROP_HEADER)
+        << "status " << unbroken.status << ", output \"" << unbroken.output << "\"";
+    int sent = 0;
+    for (int at = 1; at <= unbroken.accesses; ++at) {
+      TempDir folder;
+      const Aimed run = run_aimed(folder, offset, {Moment::WRITE_OUT, false, at});
+      if (!run.break_sent) continue;
+      ++sent;
+      EXPECT_TRUE(run.ended && run.signal == 0 && run.status == 255 && run.output == BITCROP_HEADER)
+          << "a break after access " << at << " of " << unbroken.accesses << ": "
+          << (run.ended ? "" : "hung; ") << "status " << run.status << ", killed by signal " << run.signal
+          << ", output \"" << run.output << "\"";
+    }
+    EXPECT_GT(sent, 0) << "the handler was never seen installed";
+  }
+  // The jump out of a wait leaves SIGINT blocked until the break is taken:
+  // a second break that came during the handler is seen only then, and so
+  // ends the write-out that the first break's end stalls in.
+  const struct {
+    const char* why;
+    Moment moment;
+    bool second;
+  } stalled[] = {
+      {"a full pipe, a break after the write-out's last look", Moment::WRITE_OUT, false},
+      {"a full pipe, a second break into the handler of a break at the write-out", Moment::WRITE_OUT, true},
+      {"a full pipe, a second break into the handler of a break at the prompt", Moment::PROMPT, true},
+  };
+  for (const auto& c : stalled) {
+    SCOPED_TRACE(c.why);
+    TempDir first;
+    const Aimed unbroken = run_aimed(first, offset, {c.moment, true});
+    ASSERT_TRUE(unbroken.waited) << "never seen waiting";
+    for (int run_number = 0; run_number < 5; ++run_number) {
+      TempDir folder;
+      const Aimed run = run_aimed(folder, offset, {c.moment, true, unbroken.accesses, c.second});
+      ASSERT_TRUE(run.break_sent) << "the handler was not installed at the last look before the wait";
+      EXPECT_TRUE(run.ended && run.signal == 0 && run.status == 255 && run.after_break < 1s)
+          << (run.ended ? "" : "hung; ") << "status " << run.status << ", killed by signal " << run.signal
+          << ", ended " << std::chrono::duration_cast<std::chrono::milliseconds>(run.after_break).count()
+          << " ms after the break";
+      EXPECT_EQ(run.output, "");
+    }
+  }
+}
+
+// A jump out of a system call is sound only while the tool has one thread:
+// it has exactly one at each of its waits, the write-out's last among them.
+TEST(Bursts, TheToolRunsOneThreadAtEveryWait) {
+  for (Moment moment : {Moment::PROMPT, Moment::INPUT_FIFO, Moment::OUTPUT_FIFO, Moment::WRITE_OUT}) {
+    SCOPED_TRACE(moment_name(moment));
+    TempDir folder;
+    const Child child = start(folder, moment, moment == Moment::WRITE_OUT);
+    ASSERT_GT(child.pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    bool waiting = false;
+    while (!(waiting = waits_in(child.pid, waiting_call(moment))) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(1ms);
+    }
+    std::ifstream status("/proc/" + std::to_string(child.pid) + "/status");
+    std::string threads;
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("Threads:", 0) == 0) threads = line.substr(8);
+    }
+    killed(child);
+    ASSERT_TRUE(waiting) << "never seen waiting";
+    EXPECT_EQ(std::stoi(threads), 1);
   }
 }
 

@@ -5,12 +5,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <setjmp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -19,6 +21,8 @@
 #include "frame/codes.h"
 #include "frame/host.h"
 #include "frame/text.h"
+
+volatile sig_atomic_t frame_break_requested = 0;
 
 namespace frame {
 namespace {
@@ -163,14 +167,30 @@ bool found_ignoring_case(Path& path) {
 // A write is left only when its output takes no bytes (a reader that never
 // reads): text on its way is not dropped because a break came, and the break
 // is taken when the write is done.
-volatile sig_atomic_t break_requested = 0;
+//
+// What the design rests on:
+// - The tools run one thread. The C library's wrappers of the calls that
+//   wait are then bare system calls that hold no lock, so a jump out of one
+//   leaves nothing half done; a second thread could hold the allocator's or
+//   the library's locks across the jump.
+// - poll's POLLOUT promises room for PIPE_BUF bytes (a free slot of a pipe),
+//   and no more: each write call moves at most that much (MOST_PER_WRITE),
+//   so one that poll found room for goes through without waiting. Every
+//   block the tools write (the console's text, a bitmap, a glyph table) fits
+//   one such call.
+volatile sig_atomic_t& break_requested = frame_break_requested;
 // Set only by a jump, which leaves SIGINT blocked as the handler had it.
 volatile sig_atomic_t break_blocked = 0;
+// Set once restore_handlers has taken the last break: the handler then ends
+// the process at once with the break's status.
+volatile sig_atomic_t run_over = 0;
 volatile sig_atomic_t wait_handle = -1;
 volatile sig_atomic_t wait_is_write = 0;
 std::atomic<sigjmp_buf*> wait_point{nullptr};
 static_assert(std::atomic<sigjmp_buf*>::is_always_lock_free, "shared with the SIGINT handler");
 void (*on_break)() = nullptr;  // never read by the handler
+
+constexpr std::size_t MOST_PER_WRITE = PIPE_BUF;
 
 // Whether a write to handle would move bytes now, or fail at once.
 bool takes_bytes(int handle) {
@@ -202,6 +222,7 @@ void take_break() {
 }
 
 extern "C" void note_break(int) {
+  if (run_over) ::_exit(BREAK_REQUEST & 0xFF);
   const int saved_errno = errno;
   break_requested = 1;
   sigjmp_buf* point = wait_point.load(std::memory_order_relaxed);
@@ -345,13 +366,13 @@ class PosixHost final : public Host {
   Transfer write(Handle handle, const void* buffer, std::size_t size) override {
     const char* bytes = static_cast<const char*>(buffer);
     return whole(handle, POLLOUT, PosixCall::WRITE, size, [&](std::size_t done) {
-      return ::write(handle, bytes + done, size - done);
+      return ::write(handle, bytes + done, std::min(size - done, MOST_PER_WRITE));
     });
   }
 
   void write_direct(std::string_view text) override {
     whole(STANDARD_OUTPUT, POLLOUT, PosixCall::WRITE, text.size(), [&](std::size_t done) {
-      return ::write(STANDARD_OUTPUT, text.data() + done, text.size() - done);
+      return ::write(STANDARD_OUTPUT, text.data() + done, std::min(text.size() - done, MOST_PER_WRITE));
     });
   }
 
@@ -440,6 +461,7 @@ class PosixHost final : public Host {
   void install_handlers(void (*break_handler)()) override {
     on_break = break_handler;
     break_requested = 0;
+    run_over = 0;
     // A shell starts background jobs with SIGINT ignored: a Ctrl-C meant for
     // the foreground must not end them.
     struct sigaction inherited{};
@@ -470,6 +492,9 @@ class PosixHost final : public Host {
   // stays: the process ends next, and a default action put back before that
   // would let a late break kill it.
   void restore_handlers() override {
+    // Before the last look: a break after it must not be noted and then
+    // lost, so the handler ends the process itself from here on.
+    run_over = 1;
     take_break();
     on_break = nullptr;
   }

@@ -35,7 +35,7 @@ fonts::SfntShape shape_of(const filter::Input& input) {
   fonts::SfntShape shape{.outlines = true};
   if (input.value(ASPECT_OPTION.key) == nullptr) return shape;
   // A strike's pixels are square: none, then.
-  shape.strike = false;
+  shape.strikes = 0;
   const bool nine = input.value(fonts::NINE_OPTION.key) != nullptr;
   shape.pixel_width = nine ? 40 : 50;
   shape.pixel_height = nine ? 54 : 60;
@@ -46,8 +46,9 @@ filter::Output describe(const filter::Input& input) {
   std::string error;
   const std::string family = fonts::font_name(input, error);
   if (!error.empty()) return {.error = error};
-  std::string font = fonts::glyph_table_sfnt(input, family, shape_of(input));
-  if (input.value(WOFF2_OPTION.key) == nullptr) return {.bytes = std::move(font)};
+  filter::Output sfnt = fonts::glyph_table_sfnt(input, family, shape_of(input));
+  if (!sfnt.error.empty() || input.value(WOFF2_OPTION.key) == nullptr) return sfnt;
+  const std::string& font = sfnt.bytes;
 #ifdef WOFF2
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(font.data());
   std::string woff(woff2::MaxWOFF2CompressedSize(bytes, font.size()), '\0');

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ constexpr int DESCENT = FONT_DESCENT;
 constexpr int HEIGHT = static_cast<int>(GLYPH_HEIGHT);
 constexpr std::uint16_t GLYPHS = GLYPH_COUNT + 1;  // glyph 0 is .notdef, glyph n + 1 position n
 constexpr char32_t SYMBOL_BASE = 0xF000;
+// .notdef's box: from the top of the capitals to the baseline's row below.
+constexpr int NOTDEF_TOP = 2, NOTDEF_BOTTOM = 13;
 // OS/2's ulCodePageRange bit of a symbol font.
 constexpr unsigned SYMBOL_CODE_PAGE_BIT = 31;
 
@@ -46,15 +49,27 @@ std::array<char32_t, GLYPH_COUNT> characters_of(const CodePage* page) {
 
 // The fonts' dates: SOURCE_DATE_EPOCH where the caller sets it, as Debian's
 // reproducible builds do, or else the tool's own build time; never before
-// 1970, let alone the format's epoch of 1904.
-std::int64_t font_date() {
+// 1970, let alone the format's epoch of 1904. A value that is not a decimal
+// number of seconds that head's dates can hold is refused: a date made of it
+// would be wrong.
+constexpr std::int64_t LAST_DATE = std::numeric_limits<std::int64_t>::max() - sfnt::SECONDS_1904_TO_1970;
+
+bool font_date(std::int64_t& date, std::string& error) {
   std::int64_t seconds = BUILD_TIME;
-  if (const char* given = std::getenv("SOURCE_DATE_EPOCH"); given != nullptr && *given != '\0') {
-    char* end = nullptr;
-    const long long value = std::strtoll(given, &end, 10);
-    if (*end == '\0' && value >= 0) seconds = value;
+  const char* given = std::getenv("SOURCE_DATE_EPOCH");
+  if (given != nullptr && *given != '\0') {
+    seconds = 0;
+    for (const char* c = given; *c != '\0'; ++c) {
+      if (*c < '0' || *c > '9' || seconds > (LAST_DATE - (*c - '0')) / 10) {
+        error = "SOURCE_DATE_EPOCH " + filter::shown(given) + " is not a whole number of seconds from 0 to " +
+                std::to_string(LAST_DATE);
+        return false;
+      }
+      seconds = seconds * 10 + (*c - '0');
+    }
   }
-  return seconds + sfnt::SECONDS_1904_TO_1970;
+  date = seconds + sfnt::SECONDS_1904_TO_1970;
+  return true;
 }
 
 // The PostScript name (name ID 6): at most 63 characters of printable ASCII
@@ -71,7 +86,10 @@ std::string postscript_name(const std::string& family) {
 
 }  // namespace
 
-std::string glyph_table_sfnt(const filter::Input& input, const std::string& family, const SfntShape& shape) {
+filter::Output glyph_table_sfnt(const filter::Input& input, const std::string& family, const SfntShape& shape) {
+  std::int64_t date = 0;
+  std::string error;
+  if (!font_date(date, error)) return {.error = error};
   const GlyphCells cells = cells_of(input);
   const int width = cells.width;
   // Font units: a pixel is shape.pixel_width x shape.pixel_height, the em
@@ -95,40 +113,66 @@ std::string glyph_table_sfnt(const filter::Input& input, const std::string& fami
   }
   const auto [first, last] = std::minmax_element(mapped.begin(), mapped.end());
 
-  // The strike: every glyph width x 16 with the same metrics, its rows
-  // bit-aligned, the leftmost pixel the most significant bit: for 8 pixels
-  // one byte a row from the top, the glyph table's own bytes.
-  sfnt::BitmapStrike strike;
-  for (sfnt::SbitLineMetrics* line : {&strike.hori, &strike.vert}) {
-    line->ascender = ASCENT;
-    line->descender = -DESCENT;
-    line->widthMax = static_cast<std::uint8_t>(width);
-    line->maxBeforeBL = ASCENT;
-    line->minAfterBL = -DESCENT;
-  }
-  strike.hori.caretSlopeNumerator = 1;
-  strike.vert.caretSlopeDenominator = 1;
-  strike.startGlyphIndex = 1;
-  strike.endGlyphIndex = GLYPHS - 1;
-  strike.ppemX = strike.ppemY = HEIGHT;
-  strike.imageSize = static_cast<std::uint32_t>((width * HEIGHT + 7) / 8);
-  strike.bigMetrics = {.height = HEIGHT, .width = static_cast<std::uint8_t>(width), .horiBearingY = ASCENT,
-                       .horiAdvance = static_cast<std::uint8_t>(width), .vertAdvance = HEIGHT};
-  for (std::size_t n = 0; n < GLYPH_COUNT; ++n) {
-    std::string bits(strike.imageSize, '\0');
-    for (std::size_t line = 0; line < GLYPH_HEIGHT; ++line) {
+  // Each glyph's rows: .notdef a hollow box, as fonts draw a character they
+  // lack, then the cells.
+  const auto pixel = [&](std::uint16_t glyph, int line, int x) {
+    if (glyph > 0) return cells.set(glyph - 1u, static_cast<std::size_t>(line), static_cast<std::size_t>(x));
+    return line >= NOTDEF_TOP && line <= NOTDEF_BOTTOM && x >= 1 && x <= width - 2 &&
+           (line == NOTDEF_TOP || line == NOTDEF_BOTTOM || x == 1 || x == width - 2);
+  };
+  const auto rows_of = [&](std::uint16_t glyph) {
+    std::string rows(GLYPH_HEIGHT * cells.row_bytes(), '\0');
+    for (int line = 0; line < HEIGHT; ++line) {
       for (int x = 0; x < width; ++x) {
-        const std::size_t k = line * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
-        if (cells.set(n, line, static_cast<std::size_t>(x))) bits[k / 8] = static_cast<char>(bits[k / 8] | 0x80 >> (k % 8));
+        const std::size_t at = static_cast<std::size_t>(line) * cells.row_bytes() + static_cast<std::size_t>(x) / 8;
+        if (pixel(glyph, line, x)) rows[at] = static_cast<char>(rows[at] | 0x80 >> (x % 8));
       }
     }
-    strike.imageData += bits;
+    return rows;
+  };
+
+  // The strikes at 16, 32, 48 pixels...: every glyph of width x 16 pixels,
+  // each pixel k x k at 16k, with the same metrics, its rows bit-aligned,
+  // the leftmost pixel the most significant bit.
+  std::vector<sfnt::BitmapStrike> strikes;
+  for (int k = 1; k <= shape.strikes; ++k) {
+    sfnt::BitmapStrike strike;
+    for (sfnt::SbitLineMetrics* line : {&strike.hori, &strike.vert}) {
+      line->ascender = static_cast<std::int8_t>(ASCENT * k);
+      line->descender = static_cast<std::int8_t>(-DESCENT * k);
+      line->widthMax = static_cast<std::uint8_t>(width * k);
+      line->maxBeforeBL = static_cast<std::int8_t>(ASCENT * k);
+      line->minAfterBL = static_cast<std::int8_t>(-DESCENT * k);
+    }
+    strike.hori.caretSlopeNumerator = 1;
+    strike.vert.caretSlopeDenominator = 1;
+    strike.startGlyphIndex = 0;
+    strike.endGlyphIndex = GLYPHS - 1;
+    strike.ppemX = strike.ppemY = static_cast<std::uint8_t>(HEIGHT * k);
+    const int image_width = width * k, image_height = HEIGHT * k;
+    strike.imageSize = static_cast<std::uint32_t>((image_width * image_height + 7) / 8);
+    strike.bigMetrics = {.height = static_cast<std::uint8_t>(image_height),
+                         .width = static_cast<std::uint8_t>(image_width),
+                         .horiBearingY = static_cast<std::int8_t>(ASCENT * k),
+                         .horiAdvance = static_cast<std::uint8_t>(image_width),
+                         .vertAdvance = static_cast<std::uint8_t>(image_height)};
+    for (std::uint16_t glyph = 0; glyph < GLYPHS; ++glyph) {
+      std::string bits(strike.imageSize, '\0');
+      for (int line = 0; line < image_height; ++line) {
+        for (int x = 0; x < image_width; ++x) {
+          const auto at = static_cast<std::size_t>(line * image_width + x);
+          if (pixel(glyph, line / k, x / k)) bits[at / 8] = static_cast<char>(bits[at / 8] | 0x80 >> (at % 8));
+        }
+      }
+      strike.imageData += bits;
+    }
+    strikes.push_back(std::move(strike));
   }
 
   sfnt::Head head;
   head.flags = 0x000B;  // baseline and left side bearing at 0, sizes in whole pixels
   head.unitsPerEm = units_per_em;
-  head.created = head.modified = font_date();
+  head.created = head.modified = date;
   head.yMin = units(-DESCENT);
   head.xMax = advance;
   head.yMax = units(ASCENT);
@@ -138,7 +182,6 @@ std::string glyph_table_sfnt(const filter::Input& input, const std::string& fami
   hhea.ascender = units(ASCENT);
   hhea.descender = units(-DESCENT);
   hhea.advanceWidthMax = static_cast<std::uint16_t>(advance);
-  hhea.xMaxExtent = advance;
   hhea.numberOfHMetrics = 1;
 
   sfnt::Os2 os2;
@@ -189,15 +232,13 @@ std::string glyph_table_sfnt(const filter::Input& input, const std::string& fami
     maxp.version = 0x00010000;
     maxp.maxZones = 1;
     head.indexToLocFormat = 1;  // 32-bit offsets
-    head.xMin = head.yMin = head.xMax = head.yMax = 0;
+    // hhea's extremes are those of the glyphs that have contours, as are
+    // head's box; .notdef always has one.
     bool any = false;
     for (std::uint16_t glyph = 0; glyph < GLYPHS; ++glyph) {
       loca.u32(static_cast<std::uint32_t>(glyf.str().size()));
-      if (glyph == 0) continue;  // .notdef: no outline
-      const std::string_view rows(reinterpret_cast<const char*>(cells.row(glyph - 1u, 0)),
-                                  GLYPH_HEIGHT * cells.row_bytes());
       const std::vector<Contour> contours =
-          pixel_outline(rows, width, shape.pixel_width, shape.pixel_height, units(ASCENT));
+          pixel_outline(rows_of(glyph), width, shape.pixel_width, shape.pixel_height, units(ASCENT));
       if (contours.empty()) continue;
       sfnt::SimpleGlyph simple;
       std::uint16_t points = 0;
@@ -212,19 +253,23 @@ std::string glyph_table_sfnt(const filter::Input& input, const std::string& fami
       hmtx.lsbs[glyph] = box.xMin;
       maxp.maxPoints = std::max(maxp.maxPoints, points);
       maxp.maxContours = std::max(maxp.maxContours, static_cast<std::uint16_t>(contours.size()));
+      const auto right_bearing = static_cast<std::int16_t>(advance - box.xMax);
       head.xMin = any ? std::min(head.xMin, box.xMin) : box.xMin;
       head.yMin = any ? std::min(head.yMin, box.yMin) : box.yMin;
       head.xMax = any ? std::max(head.xMax, box.xMax) : box.xMax;
       head.yMax = any ? std::max(head.yMax, box.yMax) : box.yMax;
+      hhea.minLeftSideBearing = any ? std::min(hhea.minLeftSideBearing, box.xMin) : box.xMin;
+      hhea.minRightSideBearing = any ? std::min(hhea.minRightSideBearing, right_bearing) : right_bearing;
+      hhea.xMaxExtent = any ? std::max(hhea.xMaxExtent, box.xMax) : box.xMax;
       any = true;
     }
     loca.u32(static_cast<std::uint32_t>(glyf.str().size()));
     tables.push_back({"glyf", glyf.take()});
     tables.push_back({"loca", loca.take()});
   }
-  if (shape.strike) {
-    tables.push_back({"EBDT", strike.ebdt()});
-    tables.push_back({"EBLC", strike.eblc()});
+  if (!strikes.empty()) {
+    tables.push_back({"EBDT", sfnt::ebdt(strikes)});
+    tables.push_back({"EBLC", sfnt::eblc(strikes)});
   } else {
     head.flags = 0x0003;  // baseline and left side bearing at 0; no whole-pixel sizes
     head.lowestRecPPEM = 8;
@@ -239,8 +284,7 @@ std::string glyph_table_sfnt(const filter::Input& input, const std::string& fami
                                                      {"post", post.serialize()}}) {
     tables.push_back(std::move(table));
   }
-  return sfnt::font(std::move(tables));
+  return {.bytes = sfnt::font(std::move(tables))};
 }
-
 
 }  // namespace fonts

@@ -10,14 +10,14 @@ namespace fonts {
 // What the font holds and how its pixels are drawn.
 struct SfntShape {
   bool outlines = false;  // TrueType outlines that are the pixels
-  bool strike = true;     // the 16-pixel bitmap strike
+  int strikes = 1;        // bitmap strikes at 16, 32, ... pixels, each pixel 1 x 1, 2 x 2, ...
   // A pixel's size in font units; the em is 16 pixels tall.
   int pixel_width = 64;
   int pixel_height = 64;
 };
 
 // The OpenType font of input's glyph cells (8 or, with --nine, 9 wide) under
-// family.
-std::string glyph_table_sfnt(const filter::Input& input, const std::string& family, const SfntShape& shape);
+// family, dated from SOURCE_DATE_EPOCH; or the message why not.
+filter::Output glyph_table_sfnt(const filter::Input& input, const std::string& family, const SfntShape& shape);
 
 }  // namespace fonts

@@ -233,29 +233,39 @@ void BigGlyphMetrics::put(Bytes& out) const {
   out.u8(vertAdvance);
 }
 
-std::string BitmapStrike::eblc() const {
+std::string eblc(const std::vector<BitmapStrike>& strikes) {
   constexpr std::uint32_t HEADER = 8, BITMAP_SIZE = 48, SUBTABLE_ARRAY = 8, SUBTABLE = 8 + 4 + 8;
+  const auto count = static_cast<std::uint32_t>(strikes.size());
   Bytes b;
-  b.u16(2).u16(0).u32(1);  // version 2.0, numSizes
-  // BitmapSize: indexSubTableArrayOffset, indexTablesSize,
-  // numberOfIndexSubTables, colorRef
-  b.u32(HEADER + BITMAP_SIZE).u32(SUBTABLE_ARRAY + SUBTABLE).u32(1).u32(0);
-  hori.put(b);
-  vert.put(b);
-  b.u16(startGlyphIndex).u16(endGlyphIndex).u8(ppemX).u8(ppemY).u8(bitDepth).u8(static_cast<std::uint8_t>(flags));
-  // IndexSubTableArray: firstGlyphIndex, lastGlyphIndex,
-  // additionalOffsetToIndexSubtable
-  b.u16(startGlyphIndex).u16(endGlyphIndex).u32(SUBTABLE_ARRAY);
-  // IndexSubHeader (indexFormat, imageFormat, imageDataOffset past EBDT's
-  // header), then imageSize and bigMetrics
-  b.u16(2).u16(5).u32(4).u32(imageSize);
-  bigMetrics.put(b);
+  b.u16(2).u16(0).u32(count);  // version 2.0, numSizes
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const BitmapStrike& strike = strikes[i];
+    // BitmapSize: indexSubTableArrayOffset, indexTablesSize,
+    // numberOfIndexSubTables, colorRef
+    b.u32(HEADER + BITMAP_SIZE * count + (SUBTABLE_ARRAY + SUBTABLE) * i).u32(SUBTABLE_ARRAY + SUBTABLE).u32(1).u32(0);
+    strike.hori.put(b);
+    strike.vert.put(b);
+    b.u16(strike.startGlyphIndex).u16(strike.endGlyphIndex).u8(strike.ppemX).u8(strike.ppemY).u8(strike.bitDepth);
+    b.u8(static_cast<std::uint8_t>(strike.flags));
+  }
+  std::uint32_t image_offset = 4;  // past EBDT's header
+  for (const BitmapStrike& strike : strikes) {
+    // IndexSubTableArray: firstGlyphIndex, lastGlyphIndex,
+    // additionalOffsetToIndexSubtable
+    b.u16(strike.startGlyphIndex).u16(strike.endGlyphIndex).u32(SUBTABLE_ARRAY);
+    // IndexSubHeader (indexFormat, imageFormat, imageDataOffset), then
+    // imageSize and bigMetrics
+    b.u16(2).u16(5).u32(image_offset).u32(strike.imageSize);
+    strike.bigMetrics.put(b);
+    image_offset += static_cast<std::uint32_t>(strike.imageData.size());
+  }
   return b.take();
 }
 
-std::string BitmapStrike::ebdt() const {
+std::string ebdt(const std::vector<BitmapStrike>& strikes) {
   Bytes b;
-  b.u16(2).u16(0).append(imageData);  // version 2.0
+  b.u16(2).u16(0);  // version 2.0
+  for (const BitmapStrike& strike : strikes) b.append(strike.imageData);
   return b.take();
 }
 

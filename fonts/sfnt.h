@@ -172,10 +172,9 @@ struct BigGlyphMetrics {
   void put(Bytes& out) const;
 };
 
-// One bitmap strike in which glyphs startGlyphIndex to endGlyphIndex all
-// have bigMetrics and imageSize bytes each (index format 2), stored
-// bit-aligned (image format 5) one after the other in imageData: the EBLC
-// and EBDT tables of it.
+// A bitmap strike in which glyphs startGlyphIndex to endGlyphIndex all have
+// bigMetrics and imageSize bytes each (index format 2), stored bit-aligned
+// (image format 5) one after the other in imageData.
 struct BitmapStrike {
   SbitLineMetrics hori, vert;
   std::uint16_t startGlyphIndex = 0, endGlyphIndex = 0;
@@ -185,9 +184,10 @@ struct BitmapStrike {
   std::uint32_t imageSize = 0;
   BigGlyphMetrics bigMetrics;
   std::string imageData;
-  std::string eblc() const;
-  std::string ebdt() const;
 };
+// The EBLC and EBDT tables of the strikes, in their order.
+std::string eblc(const std::vector<BitmapStrike>& strikes);
+std::string ebdt(const std::vector<BitmapStrike>& strikes);
 
 // The searchRange, entrySelector and rangeShift that a binary search over
 // count entries of size bytes needs, as the directory and cmap 4 hold them.

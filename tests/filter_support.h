@@ -128,4 +128,23 @@ inline std::string glyphs_drawn(const std::string& pgm, int scale, std::size_t& 
   return glyphs;
 }
 
+// How many screen pixels of a raw PGM drawing of the sheet differ from the
+// glyph table's, each font pixel a square of scale x scale, black for a set
+// one; every pixel when it is not such a picture.
+inline std::size_t sheet_differences(const std::string& pgm, const std::string& glyphs, int scale, std::size_t& grey) {
+  int width = 0, height = 0;
+  const std::string pixels = pgm_pixels(pgm, width, height, grey);
+  const auto k = static_cast<std::size_t>(scale);
+  if (pixels.empty() || width < 128 * scale || height < 256 * scale) return 128 * 256 * k * k;
+  std::size_t differences = 0;
+  for (std::size_t y = 0; y < 256 * k; ++y) {
+    for (std::size_t x = 0; x < 128 * k; ++x) {
+      const std::size_t n = y / k / 16 * 16 + x / k / 8, row = y / k % 16, bit = x / k % 8;
+      const bool set = (static_cast<unsigned char>(glyphs[n * 16 + row]) & 0x80u >> bit) != 0;
+      differences += set != (pixels[y * static_cast<std::size_t>(width) + x] == '\0');
+    }
+  }
+  return differences;
+}
+
 }  // namespace test

@@ -546,7 +546,7 @@ TEST(FontFormats, AnOpenTypeBitmapFontIsListedAndDrawnPixelForPixel) {
                             .c_str()),
             0);
   const std::string query = test::read_file(dir / "q.txt");
-  EXPECT_EQ(query.rfind("dosfont|16|False|100|", 0), 0u) << query;
+  EXPECT_EQ(query.rfind("dosfont|16,32,48|False|100|", 0), 0u) << query;
   const std::string charset = " " + query.substr(query.rfind('|') + 1, query.find('\n') - query.rfind('|') - 1) + " ";
   for (const char* range : {" 20-7e ", " 263a-263c ", " 2590-2593 ", " 2302 "}) {
     EXPECT_NE(charset.find(range), std::string::npos) << range << " in " << query;
@@ -556,6 +556,22 @@ TEST(FontFormats, AnOpenTypeBitmapFontIsListedAndDrawnPixelForPixel) {
   ASSERT_EQ(back.size(), 4096u);
   for (std::size_t n = 0; n < 256; ++n) {
     EXPECT_EQ(back.substr(n * 16, 16), glyphs.substr(n * 16, 16)) << "position " << n;
+  }
+
+  // Where a desktop asks for 12, 24 and 36 points at 96 dots per inch, with
+  // antialiasing, the font has a strike of its own: every screen pixel is
+  // its font pixel's, none grey.
+  for (const int points : {12, 24, 36}) {
+    SCOPED_TRACE(std::to_string(points) + " points");
+    const int scale = points / 12;
+    const std::string draw = "FONTCONFIG_FILE=" + dir / "fonts.conf" + " pango-view --font='dosfont " +
+                             std::to_string(points) + "' --antialias=gray --margin=0 --dpi=96 " +
+                             "--background=white --foreground=black -q -o " + dir / "out.png" + " " + dir / "text.txt";
+    ASSERT_EQ(std::system(draw.c_str()), 0);
+    ASSERT_EQ(std::system(("pngtopnm " + dir / "out.png" + " | ppmtopgm > " + dir / "out.pgm").c_str()), 0);
+    std::size_t grey = 0;
+    EXPECT_EQ(test::sheet_differences(test::read_file(dir / "out.pgm"), glyphs, scale, grey), 0u);
+    EXPECT_EQ(grey, 0u) << "grey pixels";
   }
 }
 

@@ -5,6 +5,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -53,6 +54,23 @@ bool output_is(std::FILE* in) {
   struct stat input{}, output{};
   return ::fstat(fileno(in), &input) == 0 && ::fstat(fileno(stdout), &output) == 0 && S_ISREG(input.st_mode) &&
          input.st_dev == output.st_dev && input.st_ino == output.st_ino;
+#endif
+}
+
+// A standard handle closed at the start keeps its number: it is reserved on
+// the null device, opened the wrong way round, so that no file the tool opens
+// takes it (an input opened as number 1 would be its own output) and a
+// transfer on it fails as on a closed handle.
+void reserve_closed_standard_handles() {
+#ifndef _WIN32
+  for (const int handle : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(handle, F_GETFD) != -1 || errno != EBADF) continue;
+    const int reserved = ::open("/dev/null", (handle == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+    if (reserved >= 0 && reserved != handle) {
+      ::dup2(reserved, handle);
+      ::close(reserved);
+    }
+  }
 #endif
 }
 
@@ -159,6 +177,7 @@ const std::string* Input::value(int key) const {
 }
 
 int run(const FilterTool& tool, int argc, char** argv, Convert convert) {
+  reserve_closed_standard_handles();
 #ifdef _WIN32
   // Pictures and fonts are bytes: no line-end translation on either stream.
   _setmode(_fileno(stdin), _O_BINARY);

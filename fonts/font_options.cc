@@ -39,20 +39,19 @@ const CodePage* code_page_of(const filter::Input& input) {
   return find_code_page(given != nullptr ? *given : DEFAULT_CODE_PAGE);
 }
 
-std::string font_name(const filter::Input& input, std::string& error) {
+std::string check_font_name(std::string_view name) {
+  if (name.empty() || name.size() > FONT_NAME_MAX) {
+    return "a font name is 1 to " + std::to_string(FONT_NAME_MAX) + " characters (see --help)";
+  }
+  for (const char c : name) {
+    if (!printable(c)) return "a font name is printable ASCII without blanks (see --help)";
+  }
+  return {};
+}
+
+std::string font_name(const filter::Input& input) {
   const std::string* given = input.value(NAME_OPTION.key);
-  if (given == nullptr) return name_from_file(input.file_name);
-  if (given->empty() || given->size() > FONT_NAME_MAX) {
-    error = "a font name is 1 to " + std::to_string(FONT_NAME_MAX) + " characters (see --help)";
-    return {};
-  }
-  for (const char c : *given) {
-    if (!printable(c)) {
-      error = "a font name is printable ASCII without blanks (see --help)";
-      return {};
-    }
-  }
-  return *given;
+  return given != nullptr ? *given : name_from_file(input.file_name);
 }
 
 }  // namespace fonts

@@ -26,7 +26,10 @@ std::string check_copyright(std::string_view notice);
 inline constexpr std::size_t COPYRIGHT_MAX = 1000;
 
 inline constexpr filter::ToolOption CODE_PAGE_OPTION{'c', "codepage", "a code page", check_code_page};
-inline constexpr filter::ToolOption NAME_OPTION{'n', "name", "a font name"};
+// The message for a font name that cannot be one, or empty.
+std::string check_font_name(std::string_view name);
+
+inline constexpr filter::ToolOption NAME_OPTION{'n', "name", "a font name", check_font_name};
 inline constexpr filter::ToolOption COPYRIGHT_OPTION{filter::LONG_ONLY, "copyright", "a copyright notice",
                                                       check_copyright};
 // --nine: cells 9 pixels wide, as a VGA drew them (glyph_cells.h).
@@ -43,9 +46,9 @@ const CodePage* code_page_of(const filter::Input& input);
 const std::string* copyright_of(const filter::Input& input);
 
 // The name given with -n (1 to FONT_NAME_MAX characters of printable ASCII
-// without blanks), or else the last part of the file's name without its
-// extension, anything not printable made '_' ("font" for standard input).
-// Empty, with the message in error, when the name given cannot be one.
-std::string font_name(const filter::Input& input, std::string& error);
+// without blanks, as check_font_name holds it before the input is read), or
+// else the last part of the file's name without its extension, anything not
+// printable made '_' ("font" for standard input).
+std::string font_name(const filter::Input& input);
 
 }  // namespace fonts

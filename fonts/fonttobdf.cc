@@ -44,9 +44,7 @@ std::string line(const char* format, int a = 0, int b = 0, int c = 0, int d = 0,
 }
 
 filter::Output describe(const filter::Input& input) {
-  std::string error;
-  const std::string name = as_field(fonts::font_name(input, error));
-  if (!error.empty()) return {.error = error};
+  const std::string name = as_field(fonts::font_name(input));
   const fonts::CodePage* page = fonts::code_page_of(input);
   const fonts::GlyphCells cells = fonts::cells_of(input);
   const int width = cells.width;

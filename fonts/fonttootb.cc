@@ -14,9 +14,7 @@
 namespace {
 
 filter::Output describe(const filter::Input& input) {
-  std::string error;
-  const std::string family = fonts::font_name(input, error);
-  if (!error.empty()) return {.error = error};
+  const std::string family = fonts::font_name(input);
   // Sharp where a desktop asks for 16, 32 or 48 pixels (12, 24 and 36 points
   // at 96 dots per inch): a strike for each, rather than one scaled.
   return fonts::glyph_table_sfnt(input, family, {.strikes = 3});

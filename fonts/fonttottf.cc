@@ -43,9 +43,7 @@ fonts::SfntShape shape_of(const filter::Input& input) {
 }
 
 filter::Output describe(const filter::Input& input) {
-  std::string error;
-  const std::string family = fonts::font_name(input, error);
-  if (!error.empty()) return {.error = error};
+  const std::string family = fonts::font_name(input);
   filter::Output sfnt = fonts::glyph_table_sfnt(input, family, shape_of(input));
   if (!sfnt.error.empty() || input.value(WOFF2_OPTION.key) == nullptr) return sfnt;
   const std::string& font = sfnt.bytes;

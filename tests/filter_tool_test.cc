@@ -27,6 +27,11 @@ TEST(Shown, ControlsAndBytesThatAreNotUtf8AreEscapedTheRestStands) {
       {"\xed\xa0\x80", "\\xed\\xa0\\x80"},
       {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
       {"\xe2\x96", "\\xe2\\x96"},
+      // A bad third or fourth byte ends the sequence there: the control it
+      // is never passes as part of a character.
+      {"\xe2\x96\x1b[2J", "\\xe2\\x96\\x1b[2J"},
+      {"\xf0\x9f\x1b[2J", "\\xf0\\x9f\\x1b[2J"},
+      {"\xf0\x9f\x98\x1b[2J", "\\xf0\\x9f\\x98\\x1b[2J"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(filter::shown(c.bytes), c.shown) << c.shown;

@@ -110,15 +110,17 @@ TEST(Filters, ABinaryResultIsRefusedOnATerminalAndTextIsNot) {
   struct {
     const char* program;
     std::string input;
+    std::vector<std::string> arguments = {};
   } cases[] = {
       {SRFTOPBM_PATH, std::string(1700, '\x55')}, {FONTTOPBM_PATH, glyphs}, {PBMTOSRF_PATH, window},
       {PBMTOFONT_PATH, run(FONTTOPBM_PATH, dir, {}, glyphs).output}, {FONTTOPSF_PATH, glyphs},
-      {FONTTOOTB_PATH, glyphs},
+      {FONTTOOTB_PATH, glyphs}, {FONTTOTTF_PATH, glyphs}, {FONTTOTTF_PATH, glyphs, {"--woff2"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.program);
+    SCOPED_TRACE(std::string(c.program) + (c.arguments.empty() ? "" : " " + c.arguments[0]));
     const std::string name = std::string(c.program).substr(std::string(c.program).rfind('/') + 1);
     Launch launch;
+    launch.arguments = c.arguments;
     launch.input = c.input;
     launch.output_kind = test::Output::TERMINAL;
     const test::Outcome outcome = test::run_tool(c.program, dir.path(), launch);
@@ -206,3 +208,150 @@ TEST(Filters, TwoDashesEndTheOptionsOfEveryTool) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each filter with a valid input for it, in g.in.
+struct EveryFilter {
+  const char* program;
+  std::string input;
+};
+
+std::vector<EveryFilter> every_filter(const TempDir& dir) {
+  const std::string glyphs = random_bytes(4096, 13);
+  return {{SRFTOPBM_PATH, std::string(1700, '\x55')}, {FONTTOPBM_PATH, glyphs},
+          {PBMTOSRF_PATH, plain_window({})}, {PBMTOFONT_PATH, run(FONTTOPBM_PATH, dir, {}, glyphs).output},
+          {FONTTOPSF_PATH, glyphs}, {FONTTOBDF_PATH, glyphs},
+          {FONTTOOTB_PATH, glyphs}, {FONTTOTTF_PATH, glyphs}};
+}
+
+std::string name_of(const char* program) { return std::string(program).substr(std::string(program).rfind('/') + 1); }
+
+}  // namespace
+
+// A standard handle closed at the start is named as closed: no file is
+// opened on its number, so an input file is never taken for the output.
+TEST(Filters, AClosedStandardHandleIsNamedAsSuch) {
+  TempDir dir;
+  for (const EveryFilter& f : every_filter(dir)) {
+    SCOPED_TRACE(f.program);
+    test::write_file(dir / "g.in", f.input);
+    for (const bool from_file : {true, false}) {
+      Launch launch;
+      if (from_file) launch.arguments = {"g.in"};
+      launch.input = f.input;
+      launch.output_kind = test::Output::CLOSED;
+      const test::Outcome outcome = test::run_tool(f.program, dir.path(), launch);
+      EXPECT_EQ(outcome.status, 1);
+      EXPECT_EQ(outcome.errors, name_of(f.program) + ": standard output: Bad file descriptor\n")
+          << (from_file ? "a file input" : "standard input");
+    }
+    Launch closed_input;
+    closed_input.input_kind = test::Input::CLOSED;
+    const test::Outcome no_input = test::run_tool(f.program, dir.path(), closed_input);
+    EXPECT_EQ(no_input.status, 1);
+    EXPECT_EQ(no_input.output, "");
+    EXPECT_EQ(no_input.errors, name_of(f.program) + ": standard input: Bad file descriptor\n");
+    closed_input.arguments = {"g.in"};
+    const test::Outcome from_file = test::run_tool(f.program, dir.path(), closed_input);
+    EXPECT_EQ(from_file.status, 0) << from_file.errors;
+    EXPECT_EQ(from_file.output, run(f.program, dir, {"g.in"}).output);
+    Launch closed_errors;
+    closed_errors.arguments = {"g.in"};
+    closed_errors.errors_closed = true;
+    EXPECT_EQ(test::run_tool(f.program, dir.path(), closed_errors).output, from_file.output);
+  }
+}
+
+// The options are checked in the order given, before anything is read: a
+// bad one ends the run at once, even with an input that never ends.
+TEST(Filters, EveryOptionIsCheckedBeforeTheInputIsRead) {
+  TempDir dir;
+  const struct {
+    const char* program;
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {FONTTOTTF_PATH, {"-n", ""}, "fonttottf: a font name is 1 to 200 characters (see --help)\n"},
+      {FONTTOOTB_PATH, {"-n", "a b"}, "fonttootb: a font name is printable ASCII without blanks (see --help)\n"},
+      {FONTTOBDF_PATH, {"--name=" + std::string(201, 'x')}, "fonttobdf: a font name is 1 to 200 characters (see --help)\n"},
+      {FONTTOTTF_PATH, {"-n", "", "-c", "999"}, "fonttottf: a font name is 1 to 200 characters (see --help)\n"},
+      {FONTTOTTF_PATH, {"-c", "999", "-n", ""},
+       "fonttottf: unknown code page 999: one of 437, 850, 852, 860, 863, 865, 866, or none (see --help)\n"},
+      {FONTTOTTF_PATH, {"--copyright=", "-n", ""},
+       "fonttottf: a copyright notice is 1 to 1000 characters of printable ASCII, such as (c) 1993 Name (see --help)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    Launch launch;
+    launch.arguments = c.arguments;
+    launch.input_kind = test::Input::PIPE;
+    launch.input_stays_open = true;
+    const test::Outcome outcome = test::run_tool(c.program, dir.path(), launch);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(outcome.errors, c.message);
+  }
+}
+
+// The fonts' dates: SOURCE_DATE_EPOCH as the reproducible-builds
+// specification reads it, a decimal number of seconds from 0 to the last
+// that head's dates hold; anything else is refused, and named.
+TEST(Filters, SourceDateEpochIsADecimalNumberThatTheFontsCanDate) {
+  TempDir dir;
+  test::write_file(dir / "g.bin", random_bytes(4096, 5));
+  // head's created, from the font's own directory.
+  const auto created = [](const std::string& font) -> long double {
+    for (std::size_t i = 0; 12 + 16 * i + 16 <= font.size(); ++i) {
+      if (font.compare(12 + 16 * i, 4, "head") != 0) continue;
+      std::size_t at = 0;
+      for (int b = 0; b < 4; ++b) at = at << 8 | static_cast<unsigned char>(font[12 + 16 * i + 8 + b]);
+      long double date = 0;
+      for (int b = 0; b < 8; ++b) date = date * 256 + static_cast<unsigned char>(font.at(at + 20 + b));
+      return date;
+    }
+    return -1;
+  };
+  const std::string last = "9223372034771931007";
+  for (const char* program : {FONTTOTTF_PATH, FONTTOOTB_PATH}) {
+    SCOPED_TRACE(program);
+    const auto with_date = [&](const std::string& value) {
+      Launch launch;
+      launch.arguments = {"SOURCE_DATE_EPOCH=" + value, program, "g.bin"};
+      return test::run_tool("/usr/bin/env", dir.path(), launch);
+    };
+    const struct {
+      std::string value, shown;
+    } bad[] = {
+        {"9223372034771931008", "9223372034771931008"}, {"9223372036854775807", "9223372036854775807"},
+        {"99999999999999999999", "99999999999999999999"}, {"-1", "-1"}, {"1e9", "1e9"}, {" 1", " 1"},
+        {"12\x1b[2J", "12\\x1b[2J"},
+    };
+    for (const auto& b : bad) {
+      SCOPED_TRACE(b.shown);
+      const test::Outcome outcome = with_date(b.value);
+      EXPECT_EQ(outcome.status, 1);
+      EXPECT_EQ(outcome.output, "");
+      EXPECT_EQ(outcome.errors, name_of(program) + ": SOURCE_DATE_EPOCH " + b.shown +
+                                    " is not a whole number of seconds from 0 to " + last + "\n");
+    }
+    EXPECT_EQ(created(with_date("0").output), 2082844800.0L);
+    EXPECT_EQ(created(with_date(last).output), 9223372036854775807.0L);
+    EXPECT_EQ(created(with_date("").output), created(run(program, dir, {"g.bin"}).output));
+  }
+}
+
+// A full output is named as full, also after the WOFF2 encoder, which must
+// leave standard error as it found it.
+TEST(Filters, AFullOutputIsNamedByEveryFontWriter) {
+  TempDir dir;
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--woff2"}, std::vector<std::string>{}}) {
+    Launch launch;
+    launch.arguments = arguments;
+    launch.input = random_bytes(4096, 3);
+    launch.output_kind = test::Output::FULL;
+    const test::Outcome outcome = test::run_tool(FONTTOTTF_PATH, dir.path(), launch);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.errors, "fonttottf: standard output: No space left on device\n");
+  }
+}

@@ -35,6 +35,7 @@ declare -A why=(
   [netpbm]="turns that drawing into a PBM picture in the tests"
   [fontforge-nox]="opens the BDF font in the tests and makes an OpenType bitmap font of it"
   [python3-fonttools]="reads every table of the OpenType fonts in the tests (fontTools)"
+  [python3-brotli]="lets fontTools read the WOFF2 fonts in the tests"
   [opentype-sanitizer]="checks the TrueType font in the tests as browsers check web fonts (ots-sanitize)"
   [libwoff-dev]="the WOFF2 encoder of fonttottf --woff2"
   [pkgconf]="finds the WOFF2 encoder for the build"
@@ -50,11 +51,11 @@ declare -A why=(
   [libc6-dev-i386]="the C headers for the 16-bit DOS build"
   [dosbox]="runs the DOS build in the tests"
 )
-build=(cmake g++ make gzip man-db)
+build=(cmake g++ make gzip man-db libwoff-dev pkgconf)
 windows=(g++-mingw-w64-x86-64-posix wine wine64 googletest mandoc)
 dos=(clang lld lib32stdc++-GXX-dev libc6-dev-i386 dosbox)
 tests=(libgtest-dev libbenchmark-dev libclang-rt-CLANG-dev groff-base dpkg-dev lintian strace util-linux
-  kbd xfonts-utils pcf2bdf fontconfig bdf2psf pango1.0-tools netpbm fontforge-nox python3-fonttools opentype-sanitizer libwoff-dev pkgconf chromium xvfb x11-utils)
+  kbd xfonts-utils pcf2bdf fontconfig bdf2psf pango1.0-tools netpbm fontforge-nox python3-fonttools python3-brotli opentype-sanitizer libwoff-dev pkgconf chromium xvfb x11-utils)
 packages=("${build[@]}")
 case ${1:-} in
   build) ;;

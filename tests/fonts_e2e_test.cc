@@ -691,6 +691,34 @@ TEST(FontFormats, ChromiumDrawsTheWoff2OnAPagePixelForPixel) {
   }
 }
 
+// Chromium loads the WOFF2 of a blank table, as it loads any other: the
+// page's FontFace says so.
+TEST(FontFormats, ChromiumLoadsTheWoff2OfABlankTable) {
+  if (!on_path("chromium")) {
+    ADD_FAILURE() << "chromium is not installed; scripts/deps.sh installs it";
+    return;
+  }
+  TempDir dir;
+  test::write_file(dir / "g.bin", std::string(4096, '\0'));
+  const test::Outcome woff2 = run(FONTTOTTF_PATH, dir, {"--woff2", "g.bin"});
+  ASSERT_EQ(woff2.status, 0) << woff2.errors;
+  test::write_file(dir / "blank.woff2", woff2.output);
+  test::write_file(dir / "page.html",
+                   "<!DOCTYPE html><html><body><p id=said>waiting</p><script>\n"
+                   "new FontFace('blank', 'url(blank.woff2)').load().then(\n"
+                   "  () => { document.getElementById('said').textContent = 'font loaded'; },\n"
+                   "  (e) => { document.getElementById('said').textContent = 'font refused: ' + e; });\n"
+                   "</script></body></html>\n");
+  const std::string browse = std::string("timeout 120 chromium --headless --disable-gpu ") +
+                             (::geteuid() == 0 ? "--no-sandbox " : "") +
+                             "--disable-quic --no-first-run --disable-background-networking "
+                             "--disable-component-update --disable-sync --virtual-time-budget=5000 "
+                             "--user-data-dir=" + dir / "profile" + " --dump-dom file://" + dir / "page.html" +
+                             " > " + dir / "dom.html 2>/dev/null";
+  ASSERT_EQ(std::system(browse.c_str()), 0);
+  EXPECT_NE(test::read_file(dir / "dom.html").find(">font loaded<"), std::string::npos) << test::read_file(dir / "dom.html");
+}
+
 // Fonts in a VGA's 9-pixel cells (--nine), in every format the readers take:
 // the console font as PSF version 2, the BDF through bdftopcf, the TrueType
 // font drawn by Pango at 16 pixels, each glyph with its ninth column blank
@@ -781,9 +809,12 @@ TEST(FontFormats, ATrueTypeFontPassesTheSanitizerAndFontTools) {
     return;
   }
   TempDir dir;
-  test::write_file(dir / "g.bin", random_bytes(4096, 53));
-  for (const char* page : {"437", "none"}) {
-    SCOPED_TRACE(page);
+  // A blank table too (a template, a sheet not yet drawn): its .notdef box
+  // keeps glyf from being empty, which the sanitizer refuses.
+  for (const auto& [page, table] : {std::pair<const char*, std::string>{"437", random_bytes(4096, 53)},
+                                    {"none", random_bytes(4096, 53)}, {"437", std::string(4096, '\0')}}) {
+    SCOPED_TRACE(std::string(page) + (table[0] == '\0' ? ", blank" : ""));
+    test::write_file(dir / "g.bin", table);
     test::write_file(dir / "f.ttf", run(FONTTOTTF_PATH, dir, {"-c", page, "g.bin"}).output);
     EXPECT_EQ(std::system(("ots-sanitize " + dir / "f.ttf" + " " + dir / "clean.ttf" + " > /dev/null").c_str()), 0);
     // The web font, which the sanitizer takes apart to the same font.

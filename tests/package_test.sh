@@ -25,6 +25,11 @@ case $mode in
     for field in Package Version Architecture Maintainer Description Section; do
       echo "$fields" | grep -q "^$field: ." || { echo "control field $field missing"; exit 1; }
     done
+    # The description names every tool that the package installs.
+    description=$(dpkg-deb -f "$deb" Description)
+    for tool in $tools; do
+      echo "$description" | grep -q -- "- $tool " || { echo "the package's description does not name $tool"; exit 1; }
+    done
     # No error and no warning from Debian's own package checker.
     if command -v lintian >/dev/null; then
       report=$(lintian --fail-on error,warning "$deb" 2>&1) || { echo "$report"; echo "lintian finds fault with $deb"; exit 1; }

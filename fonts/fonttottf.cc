@@ -46,8 +46,8 @@ filter::Output describe(const filter::Input& input) {
   const std::string family = fonts::font_name(input);
   filter::Output sfnt = fonts::glyph_table_sfnt(input, family, shape_of(input));
   if (!sfnt.error.empty() || input.value(WOFF2_OPTION.key) == nullptr) return sfnt;
-  const std::string& font = sfnt.bytes;
 #ifdef WOFF2
+  const std::string& font = sfnt.bytes;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(font.data());
   std::string woff(woff2::MaxWOFF2CompressedSize(bytes, font.size()), '\0');
   std::size_t length = woff.size();

@@ -2,9 +2,13 @@
 # Runs the README's two commands as a newcomer would on a fresh machine of a
 # named Debian release: makes a minimal root of it (debootstrap's minbase,
 # from the archive this machine's apt uses), copies a clean clone of this
-# checkout's last commit into it, and runs there, as root, the sample command
-# and then the test command, saying each step's time:
+# checkout's last commit into it, and runs there, as root, the sample command,
+# the README's ways to use the fonts as new users would follow them
+# (tests/readme_fonts.sh, with nothing installed but what the sample command
+# and the README's words install), and then the test command, saying each
+# step's time:
 #   bash scripts/fresh_root.sh trixie
+#   bash scripts/fresh_root.sh bookworm readme   # the test command left out
 # Needs root. The root is made anew in FRESH_ROOTS (default /var/tmp/bitcrop-roots)
 # and removed at the end unless KEEP_ROOT=1. Its mounts live in a mount
 # namespace of their own and its processes in a PID namespace of their own,
@@ -13,7 +17,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 release=${1:-}
-[ -n "$release" ] || { echo "usage: fresh_root.sh RELEASE   (bookworm, trixie, ...)" >&2; exit 1; }
+mode=${2:-all}
+[ -n "$release" ] && { [ "$mode" = all ] || [ "$mode" = readme ]; } ||
+  { echo "usage: fresh_root.sh RELEASE [readme]   (bookworm, trixie, ...)" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || { echo "fresh_root.sh: needs root (debootstrap, chroot, mounts)" >&2; exit 1; }
 roots=${FRESH_ROOTS:-/var/tmp/bitcrop-roots}
 root=$roots/$release
@@ -73,5 +79,10 @@ inside() {
   return $status
 }
 step "bash scripts/sample.sh" inside "bash scripts/sample.sh"
+step "bash tests/readme_fonts.sh" inside "bash tests/readme_fonts.sh"
+if [ "$mode" = readme ]; then
+  echo "== fresh $release root: the sample command and the README's font blocks passed"
+  exit 0
+fi
 step "bash scripts/test.sh" inside "bash scripts/test.sh"
-echo "== fresh $release root: both commands passed"
+echo "== fresh $release root: both commands and the README's font blocks passed"

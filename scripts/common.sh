@@ -18,11 +18,11 @@ give_back_to_owner() {
   return 0
 }
 
-# Configures and builds the named targets of a release build in build/sample,
-# which needs only CMake and a compiler.
+# Configures and builds a release build in build/sample, which needs only
+# CMake and a compiler: everything that cmake --install then installs.
 build_sample() {
   cmake -S . -B build/sample -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build/sample -j "$(nproc)" --target "$@" >/dev/null
+  cmake --build build/sample -j "$(nproc)" >/dev/null
 }
 
 # The reason of every test that a ctest run in the build folder $1 skipped,

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds all ten tools into build/sample and runs them on the bundled samples in out/sample/: the
+# Builds all ten tools (and their pages, for cmake --install) into build/sample and runs them on the bundled samples in out/sample/: the
 # image through bitcrop and back through the picture tools, and the font
 # through fontgrab.
 set -euo pipefail
@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 . scripts/common.sh
 trap 'give_back_to_owner build out' EXIT
 bash scripts/deps.sh build
-build_sample bitcrop fontgrab srftopbm fonttopbm pbmtosrf pbmtofont fonttopsf fonttobdf fonttootb fonttottf make_samples
+build_sample
 bin=$PWD/build/sample
 mkdir -p out/sample
 cd out/sample

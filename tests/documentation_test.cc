@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/dos_redirections.h"
 #include "tests/subprocess.h"
 #include "tests/texts.h"
 
@@ -97,3 +98,18 @@ TEST(Documentation, TheTablesOfCodesHoldTheCodesTheFrameDefines) {
 }
 
 }  // namespace
+
+// The README's table of the redirections that harm a file on DOS lists
+// exactly those that the DOS stage measures, in its order.
+TEST(Documentation, TheReadmesDosTableListsEveryHarmfulRedirectionMeasured) {
+  std::istringstream readme(test::read_file(std::string(SOURCE_DIR) + "/README.md"));
+  std::vector<std::string> rows;
+  bool in_table = false;
+  for (std::string line; std::getline(readme, line);) {
+    if (line == "| command | what happens on DOS |") in_table = true;
+    if (in_table && line.empty()) break;
+    if (in_table && line.rfind("| `", 0) == 0) rows.push_back(line.substr(3, line.find('`', 3) - 3));
+  }
+  EXPECT_EQ(rows, std::vector<std::string>(std::begin(test::HARMFUL_DOS_REDIRECTIONS),
+                                           std::end(test::HARMFUL_DOS_REDIRECTIONS)));
+}

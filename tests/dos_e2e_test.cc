@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/dos_redirections.h"
 #include "tests/fixtures.h"
 #include "tests/subprocess.h"
 #include "tests/texts.h"
@@ -79,7 +80,9 @@ class DosBuild : public ::testing::Test {
     test::write_file(root / "ST.BAT", status_batch());
     std::string run;
     for (const auto& [folder, command] : commands) {
-      run += "cd " + folder + "\r\n" + command + " < IN.TXT > OUT.TXT\r\ncall ..\\ST.BAT\r\ncd ..\r\n";
+      // A command that redirects its output itself keeps that redirection.
+      const std::string output = command.find('>') == std::string::npos ? " > OUT.TXT" : "";
+      run += "cd " + folder + "\r\n" + command + " < IN.TXT" + output + "\r\ncall ..\\ST.BAT\r\ncd ..\r\n";
     }
     test::write_file(root / "RUN.BAT", run);
     test::write_file(root / "dosbox.conf",
@@ -274,3 +277,79 @@ TEST_F(DosBuild, EightThreeNamesAreCutAndTheImageIsNeverItsOwnOutput) {
 }
 
 }  // namespace
+
+// What each redirection of the README's table does on DOS, measured: the
+// status, and the file it harms as it is afterwards. The other builds refuse
+// all of them with 104 before the output is created.
+TEST_F(DosBuild, EveryHarmfulRedirectionDoesWhatTheReadmeSays) {
+  const std::string screen = test::screen(), font = test::font_file();
+  const std::string glyphs = font.substr(18, 4096);
+  TempDir linux_dir;
+  test::write_file(linux_dir / "PIC.RAW", screen);
+  Launch launch;
+  launch.arguments = {"PIC"};
+  const std::string bitmap = [&] {
+    test::run_tool(std::string(TOOLS_DIR) + "/bitcrop", linux_dir.path(), launch);
+    return test::read_file(linux_dir / "PIC.srf");
+  }();
+  const std::string& text = test::BITCROP_HEADER;
+  const std::string& banner = test::FONTGRAB_BANNER;
+  // Bytes written over a file's, from offset at.
+  const auto over = [](const std::string& file, const std::string& bytes, std::size_t at = 0) {
+    return file.substr(0, at) + bytes + file.substr(at + bytes.size());
+  };
+  // The console text of a run whose input is empty: the banner lines and
+  // the error line of a short read.
+  const std::string short_read = [&] {
+    test::write_file(linux_dir / "E.RAW", "");
+    Launch empty;
+    empty.arguments = {"E"};
+    return test::run_tool(std::string(TOOLS_DIR) + "/bitcrop", linux_dir.path(), empty).output;
+  }();
+  const struct {
+    const char* command;
+    std::vector<std::pair<std::string, std::string>> files;  // before the run
+    int status;
+    std::string harmed;  // the file harmed
+    std::string after;   // its bytes afterwards
+  } rows[] = {
+      {"BITCROP PIC >> PIC.RAW", {{"PIC.RAW", screen}}, 0, "PIC.RAW", screen + text},
+      {"BITCROP PIC > PIC.RAW", {{"PIC.RAW", screen}}, 100, "PIC.RAW", short_read},
+      {"BITCROP PIC > PIC.SRF", {{"PIC.RAW", screen}}, 0, "PIC.SRF", over(bitmap, text)},
+      // Appending starts at the old end, which the output's emptying leaves
+      // where it was.
+      {"BITCROP PIC >> PIC.SRF", {{"PIC.RAW", screen}, {"PIC.SRF", "kept"}}, 0, "PIC.SRF", over(bitmap, text, 4)},
+      {"FONTGRAB F.GKF > FONT.BIN", {{"F.GKF", font}}, 0, "FONT.BIN", over(glyphs, banner)},
+      {"FONTGRAB F.GKF >> FONT.BIN", {{"F.GKF", font}, {"FONT.BIN", "kept"}}, 0, "FONT.BIN", over(glyphs, banner, 4)},
+  };
+  std::vector<std::string> listed;
+  TempDir root;
+  std::vector<std::pair<std::string, std::string>> commands;
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    listed.push_back(rows[i].command);
+    const std::string folder = "R0" + std::to_string(i + 1);
+    ::mkdir((root / folder).c_str(), 0777);
+    for (const auto& [name, bytes] : rows[i].files) test::write_file(root / folder + "/" + name, bytes);
+    test::write_file(root / folder + "/IN.TXT", "");
+    commands.emplace_back(folder, "..\\" + std::string(rows[i].command));
+  }
+  for (const char* tool : {"BITCROP", "FONTGRAB"}) {
+    test::write_file(root / (std::string(tool) + ".COM"), test::read_file(tools_ + "/" + tool + ".COM"));
+  }
+  for (auto& [folder, command] : commands) {
+    // ..\BITCROP.COM PIC >> PIC.RAW
+    const std::size_t blank = command.find(' ');
+    command.insert(blank, ".COM");
+  }
+  run_in_dosbox(root, commands);
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].command);
+    const std::string folder = root / commands[i].first;
+    EXPECT_EQ(status_of(folder + "/ST.TXT"), rows[i].status);
+    const std::string after = test::read_file(folder + "/" + rows[i].harmed);
+    EXPECT_EQ(after.size(), rows[i].after.size());
+    EXPECT_TRUE(after == rows[i].after) << "begins \"" << after.substr(0, 120) << "\"";
+  }
+  EXPECT_EQ(listed, std::vector<std::string>(std::begin(test::HARMFUL_DOS_REDIRECTIONS),
+                                             std::end(test::HARMFUL_DOS_REDIRECTIONS)));
+}

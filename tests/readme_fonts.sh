@@ -7,8 +7,9 @@
 #   tools    every tool on the user's PATH, with its manual page
 #   desktop  fontconfig lists the TrueType font as scalable and monospaced,
 #            Pango draws every glyph of it pixel for pixel at 16 and 32 px
-#   bitmap   with the example rule, fontconfig lists the bitmap font and
-#            Pango draws it pixel for pixel
+#   bitmap   with the example rule, fontconfig lists the bitmap font (and
+#            the PCF, not without the rule) and Pango draws it pixel for
+#            pixel
 #   x11      the X server lists the PCF, the README's xterm opens with it,
 #            and an xterm with that font shows every glyph as its pixels
 #   console  console-setup's configuration names the console font's file,
@@ -131,6 +132,15 @@ done
 as_user readme-bitmap "fc-list --format='%{family}|%{file}\n'" >"$work/bitmap.list"
 grep -q '^dosfont|.*/dosfont\.otb$' "$work/bitmap.list" || fail "bitmap: fc-list does not list dosfont.otb: $(cat "$work/bitmap.list")"
 [ -s /home/readme-bitmap/work/box.png ] || fail "bitmap: pango-view drew no box.png"
+# The rule lets through the PCF too, under whatever family this release's
+# fontconfig gives it, and without the rule neither font is listed.
+cp /home/readme-x11/.fonts/pcf/dosfont.pcf /home/readme-bitmap/.local/share/fonts/
+chown readme-bitmap: /home/readme-bitmap/.local/share/fonts/dosfont.pcf
+as_user readme-bitmap "fc-cache && fc-list --format='%{family}|%{file}\n'" >"$work/bitmap.list"
+grep -q '|.*/dosfont\.pcf$' "$work/bitmap.list" || fail "bitmap: the rule does not let the PCF through: $(cat "$work/bitmap.list")"
+as_user readme-bitmap "mv ~/.config/fontconfig/conf.d/50-accept-dosfont.conf ~/rule && fc-cache && fc-list" >"$work/norule.list"
+as_user readme-bitmap "mv ~/rule ~/.config/fontconfig/conf.d/50-accept-dosfont.conf && fc-cache"
+! grep -q 'dosfont\.' "$work/norule.list" || fail "bitmap: the fonts are listed without the rule, so the test proves nothing"
 as_user readme-bitmap "pango-view --font='dosfont 16px' --antialias=none --margin=0 --dpi=72 --background=white --foreground=black -q -o sheet.png $work/sheet.txt && pngtopnm sheet.png | ppmtopgm > sheet.pgm"
 $check compare /home/readme-bitmap/work/sheet.pgm "$font" 1 || fail "bitmap: the bitmap font at 16 px"
 

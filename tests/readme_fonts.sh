@@ -137,6 +137,7 @@ grep -q '^dosfont|.*/dosfont\.otb$' "$work/bitmap.list" || fail "bitmap: fc-list
 cp /home/readme-x11/.fonts/pcf/dosfont.pcf /home/readme-bitmap/.local/share/fonts/
 chown readme-bitmap: /home/readme-bitmap/.local/share/fonts/dosfont.pcf
 as_user readme-bitmap "fc-cache && fc-list --format='%{family}|%{file}\n'" >"$work/bitmap.list"
+grep 'dosfont' "$work/bitmap.list" | sed 's/^/   fontconfig lists: /'
 grep -q '|.*/dosfont\.pcf$' "$work/bitmap.list" || fail "bitmap: the rule does not let the PCF through: $(cat "$work/bitmap.list")"
 as_user readme-bitmap "mv ~/.config/fontconfig/conf.d/50-accept-dosfont.conf ~/rule && fc-cache && fc-list" >"$work/norule.list"
 as_user readme-bitmap "mv ~/rule ~/.config/fontconfig/conf.d/50-accept-dosfont.conf && fc-cache"

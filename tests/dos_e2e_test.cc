@@ -353,3 +353,41 @@ TEST_F(DosBuild, EveryHarmfulRedirectionDoesWhatTheReadmeSays) {
   EXPECT_EQ(listed, std::vector<std::string>(std::begin(test::HARMFUL_DOS_REDIRECTIONS),
                                              std::end(test::HARMFUL_DOS_REDIRECTIONS)));
 }
+
+// The VGA's default palette that screentoppm builds from its structure is
+// the one a BIOS loads with the 320 x 200 mode: DOSBox's, read back from the
+// DAC by PALDUMP.COM. Given as a 6-bit palette file, the BIOS's own colours
+// make the very same picture.
+TEST_F(DosBuild, TheScreenToolsDefaultColoursAreTheBiosPalette) {
+  const char* test_builds = std::getenv("DOS_TEST_BUILDS");
+  ASSERT_NE(test_builds, nullptr) << "DOS_TEST_BUILDS must name the folder of the test builds";
+  TempDir root;
+  test::write_file(root / "PALDUMP.COM", test::read_file(std::string(test_builds) + "/PALDUMP.COM"));
+  ::mkdir((root / "C01").c_str(), 0777);
+  test::write_file(root / "C01/IN.TXT", "");
+  run_in_dosbox(root, {{"C01", "..\\PALDUMP.COM"}});
+  const std::string dac = test::read_file(root / "C01/PALETTE.BIN");
+  ASSERT_EQ(dac.size(), 768u) << "PALDUMP.COM wrote no palette";
+
+  TempDir dir;
+  std::string screen(64000, '\0');
+  for (std::size_t n = 0; n < 256; ++n) screen[n] = static_cast<char>(n);
+  test::write_file(dir / "s.raw", screen);
+  test::write_file(dir / "bios.pal", dac);
+  Launch launch;
+  launch.arguments = {"s.raw"};
+  const test::Outcome picture = test::run_tool(std::string(TOOLS_DIR) + "/screentoppm", dir.path(), launch);
+  const std::string header = "P6\n320 200\n255\n";
+  ASSERT_EQ(picture.output.size(), header.size() + 64000u * 3) << picture.errors;
+  int wrong = 0;
+  for (std::size_t k = 0; k < 768; ++k) {
+    const auto six = static_cast<unsigned>(static_cast<unsigned char>(dac[k]));
+    const auto eight = static_cast<unsigned>(static_cast<unsigned char>(picture.output[header.size() + k]));
+    if (eight != (six << 2 | six >> 4) && wrong++ < 10) {
+      ADD_FAILURE() << "colour " << k / 3 << ", component " << k % 3 << ": " << eight << ", the BIOS's " << six;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  launch.arguments = {"-p", "bios.pal", "s.raw"};
+  EXPECT_TRUE(test::run_tool(std::string(TOOLS_DIR) + "/screentoppm", dir.path(), launch).output == picture.output);
+}

@@ -115,6 +115,7 @@ TEST(Filters, ABinaryResultIsRefusedOnATerminalAndTextIsNot) {
       {SRFTOPBM_PATH, std::string(1700, '\x55')}, {FONTTOPBM_PATH, glyphs}, {PBMTOSRF_PATH, window},
       {PBMTOFONT_PATH, run(FONTTOPBM_PATH, dir, {}, glyphs).output}, {FONTTOPSF_PATH, glyphs},
       {FONTTOOTB_PATH, glyphs}, {FONTTOTTF_PATH, glyphs}, {FONTTOTTF_PATH, glyphs, {"--woff2"}},
+      {SCREENTOPPM_PATH, std::string(64000, '\x07')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.program) + (c.arguments.empty() ? "" : " " + c.arguments[0]));
@@ -164,7 +165,7 @@ TEST(Filters, EveryToolTakesAFileOrStandardInputAndHelp) {
     EXPECT_EQ(help.output.rfind("Usage: ", 0), 0u) << program;
   }
   for (const char* program : {SRFTOPBM_PATH, FONTTOPBM_PATH, PBMTOSRF_PATH, PBMTOFONT_PATH, FONTTOPSF_PATH,
-                              FONTTOBDF_PATH, FONTTOOTB_PATH}) {
+                              FONTTOBDF_PATH, FONTTOOTB_PATH, FONTTOTTF_PATH, SCREENTOPPM_PATH}) {
     const std::string name = std::string(program).substr(std::string(program).rfind('/') + 1);
     const test::Outcome version = run(program, dir, {"--version"});
     EXPECT_EQ(version.status, 0) << program;
@@ -186,6 +187,7 @@ TEST(Filters, TwoDashesEndTheOptionsOfEveryTool) {
     std::vector<std::string> options = {};
   } cases[] = {
       {SRFTOPBM_PATH, srf},    {FONTTOPBM_PATH, glyphs}, {PBMTOSRF_PATH, window},
+      {SCREENTOPPM_PATH, random_bytes(64000, 9), {"-w"}},
       {PBMTOFONT_PATH, sheet}, {FONTTOPSF_PATH, glyphs},
       {FONTTOOTB_PATH, glyphs, {"-n", "font"}},
       // Named as from standard input, since the font is otherwise named after its file.
@@ -222,7 +224,7 @@ std::vector<EveryFilter> every_filter(const TempDir& dir) {
   return {{SRFTOPBM_PATH, std::string(1700, '\x55')}, {FONTTOPBM_PATH, glyphs},
           {PBMTOSRF_PATH, plain_window({})}, {PBMTOFONT_PATH, run(FONTTOPBM_PATH, dir, {}, glyphs).output},
           {FONTTOPSF_PATH, glyphs}, {FONTTOBDF_PATH, glyphs},
-          {FONTTOOTB_PATH, glyphs}, {FONTTOTTF_PATH, glyphs}};
+          {FONTTOOTB_PATH, glyphs}, {FONTTOTTF_PATH, glyphs}, {SCREENTOPPM_PATH, random_bytes(64000, 17)}};
 }
 
 std::string name_of(const char* program) { return std::string(program).substr(std::string(program).rfind('/') + 1); }

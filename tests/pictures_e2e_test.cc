@@ -167,3 +167,115 @@ TEST(Pbmtosrf, SetsTheBitOfEachBlackPixelAndClearsTheBorderWithOneWarning) {
 }
 
 }  // namespace
+
+namespace {
+
+// The colour of the pixel at x, y of a P6 picture of 320 x 200.
+std::array<int, 3> colour_at(const std::string& ppm, std::size_t x, std::size_t y) {
+  const std::size_t at = std::string("P6\n320 200\n255\n").size() + (y * 320 + x) * 3;
+  if (ppm.size() < at + 3) return {-1, -1, -1};
+  return {static_cast<unsigned char>(ppm[at]), static_cast<unsigned char>(ppm[at + 1]),
+          static_cast<unsigned char>(ppm[at + 2])};
+}
+
+}  // namespace
+
+// The whole screen in its colours: each byte the VGA's default colour (a few
+// well-known ones here; the DOS stage holds all 256 to a BIOS's), 6-bit
+// values widened by repeating their top bits; the rest of a longer file left
+// alone, as bitcrop leaves it.
+TEST(ScreenColours, EachByteIsItsVgaColour) {
+  TempDir dir;
+  std::string screen(64000, '\0');
+  for (std::size_t n = 0; n < 256; ++n) screen[n] = static_cast<char>(n);
+  test::write_file(dir / "s.raw", screen + "anything after the screen");
+  const test::Outcome picture = test::run(SCREENTOPPM_PATH, dir, {"s.raw"});
+  ASSERT_EQ(picture.status, 0) << picture.errors;
+  EXPECT_EQ(picture.output.size(), 15u + 192000u);
+  EXPECT_EQ(picture.output.substr(0, 15), "P6\n320 200\n255\n");
+  const struct {
+    std::size_t byte;
+    std::array<int, 3> rgb;
+  } known[] = {
+      {0, {0, 0, 0}},        {1, {0, 0, 170}},      {6, {170, 85, 0}},   {7, {170, 170, 170}}, {8, {85, 85, 85}},
+      {15, {255, 255, 255}}, {17, {20, 20, 20}},    {31, {255, 255, 255}}, {32, {0, 0, 255}},  {36, {255, 0, 255}},
+      {40, {255, 0, 0}},     {44, {255, 255, 0}},   {48, {0, 255, 0}},   {52, {0, 255, 255}},  {56, {125, 125, 255}},
+      {104, {0, 0, 113}},    {176, {0, 0, 65}},     {247, {44, 48, 65}}, {248, {0, 0, 0}},     {255, {0, 0, 0}},
+  };
+  for (const auto& k : known) EXPECT_EQ(colour_at(picture.output, k.byte, 0), k.rgb) << "byte " << k.byte;
+  EXPECT_TRUE(picture.output == test::run(SCREENTOPPM_PATH, dir, {}, screen).output);
+}
+
+// A palette of the user's: 6-bit values widened as the default's, 8-bit ones
+// with --eight as they stand; one of the wrong size, a 6-bit value past 63,
+// --eight without a palette and a short screen are refused, with nothing
+// written.
+TEST(ScreenColours, APaletteOfTheUsersAndWhatIsRefused) {
+  TempDir dir;
+  std::string screen(64000, '\x02');
+  screen[1] = '\x01';
+  test::write_file(dir / "s.raw", screen);
+  std::string six(768, '\0'), eight(768, '\0');
+  six[3] = 63, six[4] = 32, six[5] = 1;     // colour 1
+  six[6] = 12, six[7] = 48, six[8] = 51;    // colour 2
+  eight[3] = '\xfe', eight[4] = 7;          // colour 1
+  test::write_file(dir / "six.pal", six);
+  test::write_file(dir / "eight.pal", eight);
+  const test::Outcome from_six = test::run(SCREENTOPPM_PATH, dir, {"-p", "six.pal", "s.raw"});
+  ASSERT_EQ(from_six.status, 0) << from_six.errors;
+  EXPECT_EQ(colour_at(from_six.output, 1, 0), (std::array<int, 3>{255, 130, 4}));
+  EXPECT_EQ(colour_at(from_six.output, 0, 0), (std::array<int, 3>{48, 195, 207}));
+  const test::Outcome from_eight = test::run(SCREENTOPPM_PATH, dir, {"--palette=eight.pal", "--eight", "s.raw"});
+  EXPECT_EQ(colour_at(from_eight.output, 1, 0), (std::array<int, 3>{254, 7, 0}));
+
+  std::string high = six;
+  high[700] = 64;
+  test::write_file(dir / "high.pal", high);
+  test::write_file(dir / "short.pal", six.substr(0, 767));
+  test::write_file(dir / "short.raw", screen.substr(0, 63999));
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;
+  } refused[] = {
+      {{"-p", "short.pal", "s.raw"},
+       "screentoppm: short.pal: not a palette: 767 bytes, where exactly 768 (256 colours of red, green and blue) are "
+       "expected\n"},
+      {{"-p", "high.pal", "s.raw"},
+       "screentoppm: high.pal: colour 233 has the value 64, past the 63 of a 6-bit palette (for one of 8 bits, give "
+       "--eight)\n"},
+      {{"-p", "none.pal", "s.raw"}, "screentoppm: none.pal: No such file or directory\n"},
+      {{"--eight", "s.raw"}, "screentoppm: --eight says how the palette given with -p holds its colours (see --help)\n"},
+      {{"short.raw"}, "screentoppm: short.raw: not a screen image: 63999 bytes, where at least 64000 are expected\n"},
+      {{"-p"}, "screentoppm: -p needs a palette file (see --help)\n"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.message);
+    const test::Outcome outcome = test::run(SCREENTOPPM_PATH, dir, r.arguments);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(outcome.errors, r.message);
+  }
+}
+
+// --window outlines the window that bitcrop cuts on its own outermost
+// pixels, each in the opposite of its colour, and changes nothing else.
+TEST(ScreenColours, TheWindowIsOutlinedOnItsOutermostPixels) {
+  TempDir dir;
+  const std::string screen = test::random_bytes(64000, 23);
+  test::write_file(dir / "s.raw", screen);
+  const std::string plain = test::run(SCREENTOPPM_PATH, dir, {"s.raw"}).output;
+  const std::string outlined = test::run(SCREENTOPPM_PATH, dir, {"--window", "s.raw"}).output;
+  ASSERT_EQ(outlined.size(), plain.size());
+  int wrong = 0;
+  for (std::size_t y = 0; y < 200; ++y) {
+    for (std::size_t x = 0; x < 320; ++x) {
+      const bool edge = x >= 73 && x <= 232 && y >= 41 && y <= 125 && (x == 73 || x == 232 || y == 41 || y == 125);
+      std::array<int, 3> expected = colour_at(plain, x, y);
+      if (edge) {
+        for (int& c : expected) c = 255 - c;
+      }
+      wrong += colour_at(outlined, x, y) != expected;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}

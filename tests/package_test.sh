@@ -76,6 +76,7 @@ bin=$root/usr/bin
 "$bin/fonttobdf" FONT.BIN >font.bdf
 "$bin/fonttootb" FONT.BIN >font.otb
 "$bin/fonttottf" FONT.BIN >font.ttf
+"$bin/screentoppm" sample.raw >sample.ppm
 starts() { [ "$(head -c "${#2}" "$1")" = "$2" ] || { echo "$1 does not begin as it should"; exit 1; }; }
 starts_hex() { [ "$(head -c "$2" "$1" | od -An -tx1 | tr -d ' \n')" = "$3" ] || { echo "$1 does not begin with $3"; exit 1; }; }
 starts sample.pbm P4
@@ -86,4 +87,6 @@ starts_hex font.psf 2 3604
 grep -q "^ENDFONT$" font.bdf || { echo "fonttobdf output"; exit 1; }
 starts_hex font.otb 4 00010000
 starts_hex font.ttf 4 00010000
+starts_hex sample.ppm 15 50360a333230203230300a3235350a  # P6 320 200 255
+[ "$(wc -c <sample.ppm)" -eq 192015 ] || { echo "sample.ppm is not 320x200"; exit 1; }
 echo "$mode: working tools and pages"

@@ -409,6 +409,23 @@ std::uintptr_t watched_flag() {
   return offset;
 }
 
+// A run for each of the first accesses to the flag, with a break right after
+// it and standard output a pipe with room: each ends with 255 and text
+// once. Accesses before the handler is installed send no break.
+void expect_255_after_each_access(std::uintptr_t offset, Moment moment, int accesses, const std::string& text) {
+  int sent = 0;
+  for (int at = 1; at <= accesses; ++at) {
+    TempDir folder;
+    const Aimed run = run_aimed(folder, offset, {moment, false, at});
+    if (!run.break_sent) continue;
+    ++sent;
+    EXPECT_TRUE(run.ended && run.signal == 0 && run.status == 255 && run.output == text)
+        << "a break after access " << at << " of " << accesses << ": " << (run.ended ? "" : "hung; ") << "status "
+        << run.status << ", killed by signal " << run.signal << ", output \"" << run.output << "\"";
+  }
+  EXPECT_GT(sent, 0) << "the handler was never seen installed";
+}
+
 // Every access to the flag from the handler's installation until the tool
 // waits at the moment gets its own run, with the break right after it: each
 // ends with 255 and the text once. A tool that armed its way out of the wait
@@ -423,18 +440,7 @@ TEST(Bursts, ABreakRightAfterAnyLookAtTheFlagEndsTheRunWith255) {
     const Aimed unbroken = run_aimed(first, offset, {moment});
     ASSERT_TRUE(unbroken.traced) << "the watchpoint could not be set (ptrace POKEUSER of the debug registers)";
     ASSERT_TRUE(unbroken.waited) << "never seen waiting, after " << unbroken.accesses << " accesses to the flag";
-    int sent = 0;
-    for (int at = 1; at <= unbroken.accesses; ++at) {
-      TempDir folder;
-      const Aimed run = run_aimed(folder, offset, {moment, false, at});
-      if (!run.break_sent) continue;
-      ++sent;
-      EXPECT_TRUE(run.ended && run.signal == 0 && run.status == 255 && run.output == text)
-          << "a break after access " << at << " of " << unbroken.accesses << ": "
-          << (run.ended ? "" : "hung; ") << "status " << run.status << ", killed by signal " << run.signal
-          << ", output \"" << run.output << "\"";
-    }
-    EXPECT_GT(sent, 0) << "the handler was never seen installed";
+    expect_255_after_each_access(offset, moment, unbroken.accesses, text);
   }
 }
 
@@ -455,18 +461,7 @@ TEST(Bursts, ABreakAimedAtTheWriteOutEndsTheRunWith255) {
     ASSERT_TRUE(unbroken.traced) << "the watchpoint could not be set (ptrace POKEUSER of the debug registers)";
     ASSERT_TRUE(unbroken.ended && unbroken.status == 0 && unbroken.output == BITCROP_HEADER)
         << "status " << unbroken.status << ", output \"" << unbroken.output << "\"";
-    int sent = 0;
-    for (int at = 1; at <= unbroken.accesses; ++at) {
-      TempDir folder;
-      const Aimed run = run_aimed(folder, offset, {Moment::WRITE_OUT, false, at});
-      if (!run.break_sent) continue;
-      ++sent;
-      EXPECT_TRUE(run.ended && run.signal == 0 && run.status == 255 && run.output == BITCROP_HEADER)
-          << "a break after access " << at << " of " << unbroken.accesses << ": "
-          << (run.ended ? "" : "hung; ") << "status " << run.status << ", killed by signal " << run.signal
-          << ", output \"" << run.output << "\"";
-    }
-    EXPECT_GT(sent, 0) << "the handler was never seen installed";
+    expect_255_after_each_access(offset, Moment::WRITE_OUT, unbroken.accesses, BITCROP_HEADER);
   }
   // The jump out of a wait leaves SIGINT blocked until the break is taken:
   // a second break that came during the handler is seen only then, and so

@@ -1,5 +1,6 @@
 // fonttootb: a glyph table as an OpenType bitmap font (OTB): an sfnt that
-// holds only the 8 x 16 bitmap strike at 16 pixels per em, with no outlines,
+// holds only bitmap strikes of its 8 x 16 glyphs (9 x 16 with --nine) at 16,
+// 32 and 48 pixels per em, with no outlines,
 // which FreeType reads and fontconfig lists, so that GTK (Pango) and Qt
 // applications can use the font. Each glyph stands under the Unicode
 // character of its code page, or with -c none under U+F000 + its position,

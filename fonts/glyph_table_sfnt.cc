@@ -1,8 +1,9 @@
 // The sfnt font of a glyph table that fonttootb and fonttottf write: its 256
-// glyphs of 8 x 16 as one strike of 16 pixels, each under the Unicode
-// character of its code page (or with -c none under U+F000 + its position,
-// the private range of symbol fonts), and for TrueType also as outlines that
-// are the pixels.
+// glyphs of 8 x 16 (9 x 16 with --nine) as bitmap strikes of 16 pixels and
+// its multiples, each under the Unicode character of its code page (or with
+// -c none under U+F000 + its position, the private range of symbol fonts),
+// and for TrueType also as outlines that are the pixels; .notdef, glyph 0, a
+// hollow box.
 #include "fonts/glyph_table_sfnt.h"
 
 #include <algorithm>

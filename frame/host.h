@@ -90,7 +90,8 @@ class Host {
 
   // Breaks from the keyboard (Ctrl-C). While installed, a break calls
   // on_break, which ends the run and never returns, at one of the host calls:
-  // the next one to start, or the one that waits when the break comes (for
+  // the next one to start that looks first (every call but a write, which
+  // moves its bytes first), or the one that waits when the break comes (for
   // input, for a FIFO's peer, for room in a pipe). Where it runs is the
   // host's: on the main stack once the wait was left (POSIX, whose signal
   // handler only notes the break and leaves the wait), on the console's

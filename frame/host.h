@@ -90,13 +90,13 @@ class Host {
 
   // Breaks from the keyboard (Ctrl-C). While installed, a break calls
   // on_break, which ends the run and never returns, at one of the host calls:
-  // the next one to start that looks first (every call but a write, which
-  // moves its bytes first), or the one that waits when the break comes (for
-  // input, for a FIFO's peer, for room in a pipe). Where it runs is the
-  // host's: on the main stack once the wait was left (POSIX, whose signal
-  // handler only notes the break and leaves the wait), on the console's
-  // handler thread while the main thread waits (Windows), or inside the
-  // break interrupt that DOS raises in its console services (DOS). So the
+  // the next one to start that looks for one first (on POSIX every call but
+  // a write, which moves its bytes first), or the one that waits when the
+  // break comes (for input, for a FIFO's peer, for room in a pipe). Where it
+  // runs is the host's: on the main stack once the wait was left (POSIX,
+  // whose signal handler only notes the break and leaves the wait), on the
+  // console's handler thread while the main thread waits (Windows), or inside
+  // the break interrupt that DOS raises in its console services (DOS). So the
   // frame keeps its state consistent at every host call. A write that is
   // moving bytes may be finished first; one that cannot move any is left.
   // A break that comes while a run is already ending calls on_break again,

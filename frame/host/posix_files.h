@@ -1,0 +1,35 @@
+// What the hosts on POSIX's file calls share, the POSIX host and the
+// WebAssembly one (WASI): how an errno becomes a frame code, and how a name
+// reaches the file system.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "frame/text.h"
+
+namespace frame {
+
+// The kind of call that failed; some errors mean different things to each.
+enum class PosixCall { OPEN, CREATE, WRITE, CLOSE, OTHER };
+
+// The code for error in call. For OPEN the name tells a missing file (2) from
+// a missing directory (3). For WRITE, 0 means the medium is full: the
+// transfer ends short, with no error; for CLOSE a full medium is
+// SHORT_WRITE, since the file already holds less than was written.
+std::uint16_t posix_error_code(int error, PosixCall call, std::string_view name = {});
+
+using Path = std::array<char, TEXT_MAX + 1>;
+
+// A name as the system takes it; false for one longer than any the frame
+// forms.
+bool c_name(std::string_view name, Path& out);
+
+// The original file system ignored case, and files copied off its media keep
+// names such as TITLE.RAW. For a name that does not exist exactly: true, with
+// the name rewritten, when its directory holds exactly one entry equal to it
+// ignoring ASCII case. Only the last part of the name is looked up so.
+bool found_ignoring_case(Path& path);
+
+}  // namespace frame

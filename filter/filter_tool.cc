@@ -62,7 +62,7 @@ bool output_is(std::FILE* in) {
 // takes it (an input opened as number 1 would be its own output) and a
 // transfer on it fails as on a closed handle.
 void reserve_closed_standard_handles() {
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__wasi__)  // neither has a closed standard handle to keep
   for (const int handle : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     if (::fcntl(handle, F_GETFD) != -1 || errno != EBADF) continue;
     const int reserved = ::open("/dev/null", (handle == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_CLOEXEC);

@@ -25,13 +25,13 @@ constexpr std::uint16_t FULL_MEDIUM = NO_FAILURE;
 constexpr std::uint16_t GENERAL = device_failure(GENERAL_FAILURE);
 constexpr std::uint16_t PROTECTED = device_failure(WRITE_PROTECTED);
 constexpr std::uint16_t NO_UNIT = device_failure(UNKNOWN_UNIT);
-constexpr std::uint16_t NOT_READY = device_failure(DRIVE_NOT_READY);
+[[maybe_unused]] constexpr std::uint16_t NOT_READY = device_failure(DRIVE_NOT_READY);
 constexpr std::uint16_t NO_SEEK = device_failure(SEEK_ERROR);
 constexpr std::uint16_t FAULT = device_failure(WRITE_FAULT);
 
 // No code may be a multiple of 256, or its exit status would read as success;
 // the only zeros are a full medium on a write and an interrupted close.
-constexpr std::array<ErrorRow, 21> ERROR_TABLE{{
+constexpr ErrorRow ERROR_TABLE[] = {
     // open: PATH_NOT_FOUND instead when the name's directory is missing too.
     {ENOENT, FILE_NOT_FOUND, PATH_NOT_FOUND, FILE_NOT_FOUND, FILE_NOT_FOUND, FILE_NOT_FOUND},
     {ENOTDIR, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND, PATH_NOT_FOUND},
@@ -57,13 +57,15 @@ constexpr std::array<ErrorRow, 21> ERROR_TABLE{{
     {EROFS, ACCESS_DENIED, PROTECTED, PROTECTED, PROTECTED, PROTECTED},
     {ENXIO, NO_UNIT, NO_UNIT, NO_UNIT, NO_UNIT, NO_UNIT},
     {ENODEV, NO_UNIT, NO_UNIT, NO_UNIT, NO_UNIT, NO_UNIT},
+#ifdef ENOMEDIUM  // Linux's; WASI has no such error
     {ENOMEDIUM, NOT_READY, NOT_READY, NOT_READY, NOT_READY, NOT_READY},
+#endif
     {ESPIPE, NO_SEEK, NO_SEEK, NO_SEEK, NO_SEEK, NO_SEEK},
     {EPIPE, FAULT, FAULT, FAULT, FAULT, FAULT},
     // Reaches the table only from close: Linux has released the handle anyway,
     // and every other call is repeated.
     {EINTR, GENERAL, GENERAL, GENERAL, NO_FAILURE, GENERAL},
-}};
+};
 // EIO and everything not in the table.
 constexpr std::uint16_t OTHER_ERROR = GENERAL;
 

@@ -50,10 +50,16 @@ declare -A why=(
   [lib32stdc++-GXX-dev]="the C++ headers for the 16-bit DOS build, of the g++ installed"
   [libc6-dev-i386]="the C headers for the 16-bit DOS build"
   [dosbox]="runs the DOS build in the tests"
+  [wasi-libc]="the C library of the WebAssembly build"
+  [libc++-dev-wasm32]="the C++ library of the WebAssembly build"
+  [libclang-rt-dev-wasm32]="the compiler's runtime of the WebAssembly build"
+  [console-setup-linux]="a real console font for the tests of the web page (Lat15-Fixed16)"
+  [python3]="drives Chromium in the tests of the web page, and builds the page"
 )
 build=(cmake g++ make gzip man-db libwoff-dev pkgconf)
 windows=(g++-mingw-w64-x86-64-posix wine wine64 googletest mandoc)
 dos=(clang lld lib32stdc++-GXX-dev libc6-dev-i386 dosbox)
+wasm=(clang lld wasi-libc libc++-dev-wasm32 libclang-rt-dev-wasm32 python3 chromium console-setup-linux)
 tests=(libgtest-dev libbenchmark-dev libclang-rt-CLANG-dev groff-base dpkg-dev lintian strace util-linux
   kbd xfonts-utils pcf2bdf fontconfig bdf2psf pango1.0-tools netpbm fontforge-nox python3-fonttools python3-brotli opentype-sanitizer libwoff-dev pkgconf chromium xvfb x11-utils)
 packages=("${build[@]}")
@@ -61,8 +67,9 @@ case ${1:-} in
   build) ;;
   windows) packages+=("${windows[@]}") ;;
   dos) packages+=("${dos[@]}") ;;
-  ''|list) packages+=("${tests[@]}" "${windows[@]}" "${dos[@]}") ;;
-  *) echo "usage: deps.sh [build | windows | dos | list]" >&2; exit 1 ;;
+  wasm) packages+=("${wasm[@]}") ;;
+  ''|list) packages+=("${tests[@]}" "${windows[@]}" "${dos[@]}" "${wasm[@]}") ;;
+  *) echo "usage: deps.sh [build | windows | dos | wasm | list]" >&2; exit 1 ;;
 esac
 declare -A seen=()
 unique=()

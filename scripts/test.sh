@@ -5,12 +5,14 @@
 #      beside the Linux build (scripts/windows.sh),
 #   3. the DOS build in DOSBox: the end-to-end table beside the Linux build and
 #      the handlers' test builds (scripts/dos.sh),
-#   4. a proof that each of those stages fails when one of its tests fails
+#   4. the WebAssembly build and the page that runs it, in headless Chromium
+#      beside the Linux build (scripts/wasm.sh),
+#   5. a proof that each of those stages fails when one of its tests fails
 #      (scripts/stages_fail.sh),
-#   5. a second build of the release tools, the package and the DOS programs
+#   6. a second build of the release tools, the package and the DOS programs
 #      in another folder, compared byte for byte (scripts/reproducible.sh),
-#   6. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
-#   7. each fuzz target for a bounded time (FUZZ_SECONDS, default 30).
+#   7. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
+#   8. each fuzz target for a bounded time (FUZZ_SECONDS, default 30).
 # The last line counts what ran: tests passed, tests skipped (each says why in
 # the logs under build/), fuzz targets run.
 set -euo pipefail
@@ -35,6 +37,11 @@ echo "== dos build in DOSBox"
 started=$SECONDS
 bash scripts/dos.sh test
 echo "== dos: $((SECONDS - started)) s"
+
+echo "== WebAssembly build and its page in Chromium"
+started=$SECONDS
+bash scripts/wasm.sh
+echo "== wasm: $((SECONDS - started)) s"
 
 echo "== each stage fails when one of its tests fails"
 started=$SECONDS

@@ -21,7 +21,7 @@ const Wasi = (() => {
   // the bytes of standard input, environment an object of its variables.
   // Gives the status and what the program wrote on standard output and
   // error.
-  function run(module, args, folder, stdin = new Uint8Array(0), environment = {}) {
+  async function run(module, args, folder, stdin = new Uint8Array(0), environment = {}) {
     const encoder = new TextEncoder();
     const argBytes = args.map((a) => encoder.encode(a + "\0"));
     const environBytes = Object.entries(environment).map(([k, v]) => encoder.encode(k + "=" + v + "\0"));
@@ -254,7 +254,7 @@ const Wasi = (() => {
     for (const entry of WebAssembly.Module.imports(module)) {
       imports[entry.name] = calls[entry.name] || (() => E.NOSYS);
     }
-    const instance = new WebAssembly.Instance(module, { wasi_snapshot_preview1: imports });
+    const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: imports });
     memory = instance.exports.memory;
     let status = 0;
     try {

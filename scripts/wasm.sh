@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The WebAssembly build: every tool compiled by Debian's clang for WASI into
+# build/wasm, with the page that runs them in a browser (build/wasm/bitcrop.html),
+# then the page tested in headless Chromium beside the Linux build
+# (tests/web_page_test.py):
+#   wasm.sh build   only the build and the page
+#   wasm.sh         also the test
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/common.sh
+trap 'give_back_to_owner build' EXIT
+jobs=$(nproc)
+bash scripts/deps.sh wasm
+# The fonts' dates in the page's programs and the Linux tools' alike.
+export_source_date_epoch
+
+cmake -S . -B build/wasm --no-warn-unused-cli --toolchain cmake/wasi.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/wasm -j "$jobs" >/dev/null
+echo "wasm: build/wasm/bitcrop.html, $(wc -c <build/wasm/bitcrop.html) bytes"
+[ "${1:-}" = build ] && exit 0
+
+# The Linux tools to compare with, built every time, and the samples.
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/release -j "$jobs" >/dev/null
+samples=$(mktemp -d)
+trap 'rm -rf "$samples"; give_back_to_owner build' EXIT
+build/release/make_samples "$samples" >/dev/null
+(cd "$samples" && "$project_root/build/release/fontgrab" sample.fnt >/dev/null)
+/usr/bin/python3 tests/web_page_test.py build/wasm/bitcrop.html build/release "$samples" \
+  /usr/share/consolefonts/Lat15-Fixed16.psf.gz | tee build/wasm-tests.log

@@ -1,0 +1,304 @@
+"""The page (build/wasm/bitcrop.html) in headless Chromium, driven as a user
+would over the DevTools protocol (--remote-debugging-pipe, Python's own
+library only): it is opened from disk, files are chosen, buttons pressed,
+what it shows read and the files it offers saved; every result must be what
+the Linux tools give for the same input, byte for byte, status and text. A
+screenshot of the glyph sheet is held to fonttopbm's sheet pixel for pixel,
+and the page must make no request to any other origin.
+
+  web_page_test.py PAGE LINUX_TOOLS SAMPLES CONSOLE_FONT
+"""
+import base64
+import gzip
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAILED: " + what)
+
+
+class Browser:
+    """Chromium over its debugging pipe: commands on its descriptor 3, answers
+    and events on 4, each a JSON text ended by a NUL."""
+
+    def __init__(self, profile):
+        to_browser, self.commands = os.pipe()
+        self.answers, from_browser = os.pipe()
+        chromium = os.environ.get("CHROMIUM") or shutil.which("chromium")
+        flags = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--disable-quic", "--hide-scrollbars",
+                 "--remote-debugging-pipe", "--user-data-dir=" + profile, "--window-size=1000,3000"]
+        if os.geteuid() == 0:
+            flags.append("--no-sandbox")  # Chromium refuses to start as root with its sandbox
+
+        def handles():
+            os.dup2(to_browser, 3)
+            os.dup2(from_browser, 4)
+
+        self.process = subprocess.Popen([chromium] + flags + ["about:blank"], preexec_fn=handles, pass_fds=(3, 4),
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(to_browser)
+        os.close(from_browser)
+        self.buffer = b""
+        self.next_id = 0
+        self.events = []
+        self.session = None
+
+    def send(self, method, session=True, **params):
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params}
+        if session and self.session:
+            message["sessionId"] = self.session
+        os.write(self.commands, json.dumps(message).encode() + b"\0")
+        deadline = time.time() + 60
+        while time.time() < deadline:
+            reply = self.receive(deadline)
+            if reply.get("id") == self.next_id:
+                if "error" in reply:
+                    raise RuntimeError("%s: %s" % (method, reply["error"]))
+                return reply.get("result", {})
+            self.events.append(reply)
+        raise RuntimeError("no answer to " + method)
+
+    def receive(self, deadline):
+        while b"\0" not in self.buffer:
+            if time.time() > deadline:
+                raise RuntimeError("Chromium said nothing in time")
+            chunk = os.read(self.answers, 1 << 20)
+            if not chunk:
+                raise RuntimeError("Chromium ended")
+            self.buffer += chunk
+        text, self.buffer = self.buffer.split(b"\0", 1)
+        return json.loads(text)
+
+    def wait_for(self, condition, what, seconds=30):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            if self.evaluate(condition):
+                return
+            time.sleep(0.05)
+        raise RuntimeError("waited in vain for " + what)
+
+    def evaluate(self, expression):
+        result = self.send("Runtime.evaluate", expression=expression, awaitPromise=True, returnByValue=True)
+        if "exceptionDetails" in result:
+            raise RuntimeError("%s: %s" % (expression, result["exceptionDetails"]))
+        return result["result"].get("value")
+
+    def close(self):
+        self.process.kill()
+        self.process.wait()
+
+
+def png_pixels(png):
+    """Width, height and the grey (or RGB averaged) value of each pixel of a
+    PNG of 8 bits a channel, as Chromium's screenshots are."""
+    at, chunks, width = 8, b"", 0
+    while at < len(png):
+        length, kind = struct.unpack(">I4s", png[at:at + 8])
+        data = png[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", data[:10])
+            channels = {0: 1, 2: 3, 4: 2, 6: 4}[colour]
+        elif kind == b"IDAT":
+            chunks += data
+        at += 12 + length
+    raw, stride = zlib.decompress(chunks), width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up, corner = previous[i], previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                near = min((abs(p - left), 0, left), (abs(p - up), 1, up), (abs(p - corner), 2, corner))
+                line[i] = (line[i] + near[2]) & 255
+        rows.append(line)
+        previous = line
+    grey = [[sum(row[x * channels:x * channels + min(3, channels)]) // min(3, channels) for x in range(width)]
+            for row in rows]
+    return width, height, grey
+
+
+def linux(tools, tool, args, files, folder):
+    """The Linux tool's run on the same files: status, standard output and
+    error, and every file of the folder afterwards."""
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    for name, data in files.items():
+        open(os.path.join(folder, name), "wb").write(data)
+    run = subprocess.run([os.path.join(tools, tool)] + args, cwd=folder, stdin=subprocess.DEVNULL,
+                         capture_output=True)
+    made = {name: open(os.path.join(folder, name), "rb").read() for name in os.listdir(folder)}
+    return run.returncode, run.stdout, run.stderr, made
+
+
+def main():
+    page, tools, samples, console_font = sys.argv[1:5]
+    tools = os.path.abspath(tools)
+    work = tempfile.mkdtemp()
+    downloads = os.path.join(work, "downloads")
+    inputs = os.path.join(work, "inputs")
+    os.makedirs(downloads)
+    os.makedirs(inputs)
+    browser = Browser(os.path.join(work, "profile"))
+    try:
+        target = browser.send("Target.createTarget", session=False, url="about:blank")["targetId"]
+        browser.session = browser.send("Target.attachToTarget", session=False, targetId=target,
+                                       flatten=True)["sessionId"]
+        browser.send("Browser.setDownloadBehavior", session=False, behavior="allow", downloadPath=downloads,
+                     eventsEnabled=True)
+        for domain in ("Page", "Runtime", "Network", "DOM"):
+            browser.send(domain + ".enable")
+        browser.send("Page.navigate", url="file://" + os.path.abspath(page))
+        browser.wait_for("document.body && document.body.dataset.ready === '1'", "the page's programs")
+
+        # Every control has a label, and the drop zone is reached by the keyboard.
+        unlabelled = browser.evaluate(
+            "[...document.querySelectorAll('input, select')].filter(e => e.labels.length === 0).length")
+        check(unlabelled == 0, "every control has a label (%s without)" % unlabelled)
+        check(browser.evaluate("document.getElementById('drop').tabIndex") == 0, "the drop zone takes the focus")
+
+        def choose(name, data):
+            path = os.path.join(inputs, name)
+            open(path, "wb").write(data)
+            document = browser.send("DOM.getDocument")["root"]["nodeId"]
+            node = browser.send("DOM.querySelector", nodeId=document, selector="#files")["nodeId"]
+            browser.send("DOM.setFileInputFiles", nodeId=node, files=[path])
+            browser.wait_for("!!document.querySelector('section[data-name=%s]')" % json.dumps(name), name + "'s card")
+
+        def press(name, label, options=None):
+            """Presses the button label on name's card, with its options set;
+            gives what the page shows and the files it offers, saved."""
+            card = "document.querySelector('section[data-name=%s]')" % json.dumps(name)
+            for text, value in (options or {}).items():
+                browser.evaluate("""(() => { const c = %s; for (const l of c.querySelectorAll('label'))
+                  if (l.textContent === %s) { const e = document.getElementById(l.htmlFor);
+                  if (e.type === 'checkbox') e.checked = %s; else e.value = %s; } })()"""
+                                 % (card, json.dumps(text), json.dumps(bool(value)), json.dumps(str(value))))
+            done = browser.evaluate(card + ".dataset.done || '0'")
+            found = browser.evaluate("""(() => { for (const b of %s.querySelectorAll('button'))
+              if (b.textContent === %s) { b.click(); return true; } return false; })()""" % (card, json.dumps(label)))
+            if not found:
+                raise RuntimeError("no button %s for %s" % (label, name))
+            browser.wait_for("(%s.dataset.done || '0') !== %s" % (card, json.dumps(done)), label + " to end")
+            shown = browser.evaluate("(() => { const r = %s.querySelector('.result'); return [r.querySelector('pre')."
+                                     "textContent, r.querySelector('.status').textContent, [...r.querySelectorAll('a."
+                                     "save')].map(a => a.download)]; })()" % card)
+            saved = {}
+            for file in shown[2]:
+                target_path = os.path.join(downloads, file)
+                if os.path.exists(target_path):
+                    os.remove(target_path)
+                browser.evaluate("""(() => { for (const a of %s.querySelectorAll('.result a.save'))
+                  if (a.download === %s) a.click(); })()""" % (card, json.dumps(file)))
+                deadline = time.time() + 30
+                while not os.path.exists(target_path) and time.time() < deadline:
+                    time.sleep(0.05)
+                time.sleep(0.2)  # the download is renamed into place once complete
+                saved[file] = open(target_path, "rb").read() if os.path.exists(target_path) else None
+            return shown[0], int(shown[1].split()[-1]), saved
+
+        def same(name, data, label, tool, args, made=None, options=None, what=None):
+            text, status, saved = press(name, label, options)
+            expected_status, out, err, files = linux(tools, tool, args, {name: data}, os.path.join(work, "linux"))
+            what = what or "%s %s on %s" % (tool, " ".join(args), name)
+            check(status == expected_status, "%s: status %s, the Linux tool's %s" % (what, status, expected_status))
+            console = tool in ("bitcrop", "fontgrab")
+            check(text.encode("latin-1") == (out if console else err), "%s: the text shown is the tool's" % what)
+            if made:
+                expected = files.get(made) if console else out
+                check(saved.get(made) == expected, "%s: the saved %s is the Linux tool's, byte for byte" % (what, made))
+            return saved
+
+        sample_raw = open(os.path.join(samples, "sample.raw"), "rb").read()
+        sample_fnt = open(os.path.join(samples, "sample.fnt"), "rb").read()
+        choose("sample.raw", sample_raw)
+        same("sample.raw", sample_raw, "Run bitcrop", "bitcrop", ["sample"], "sample.srf")
+        same("sample.raw", sample_raw, "The screen in colour", "screentoppm", ["sample.raw"], "sample.ppm")
+        same("sample.raw", sample_raw, "The screen in colour", "screentoppm", ["-w", "sample.raw"], "sample.ppm",
+             {"outline the window (-w)": True})
+        choose("sample.fnt", sample_fnt)
+        font_bin = same("sample.fnt", sample_fnt, "Run fontgrab", "fontgrab", ["sample.fnt"], "FONT.BIN")["FONT.BIN"]
+        glyphs = open(os.path.join(samples, "FONT.BIN"), "rb").read() if font_bin is None else font_bin
+
+        with gzip.open(console_font) as psf:
+            font = psf.read()
+        table = font[4:4 + 4096] if font[:2] == b"\x36\x04" else font[32:32 + 4096]
+        for name, data in (("FONT.BIN", glyphs), ("console.bin", table)):
+            choose(name, data)
+            base = name.rsplit(".", 1)[0]
+            same(name, data, "Draw the glyph sheet", "fonttopbm", [name], base + ".pbm")
+            for label, tool, suffix in (("Console font (PSF)", "fonttopsf", "psf"), ("X font (BDF)", "fonttobdf", "bdf"),
+                                        ("Bitmap font (OTB)", "fonttootb", "otb"),
+                                        ("TrueType font (TTF)", "fonttottf", "ttf")):
+                for page_name, nine in (("437", False), ("866", True)):
+                    options = {"Code page": page_name, "9-pixel cells (--nine)": nine, "the monitor's pixels (--aspect)": False}
+                    args = ["-c", page_name] + (["--nine"] if nine else []) + [name]
+                    same(name, data, label, tool, args, base + "." + suffix, options)
+            same(name, data, "TrueType font (TTF)", "fonttottf", ["-c", "850", "--nine", "--aspect", name],
+                 base + ".ttf", {"Code page": "850", "9-pixel cells (--nine)": True, "the monitor's pixels (--aspect)": True})
+
+        # The glyph sheet as the page draws it, pixel for pixel fonttopbm's.
+        press("FONT.BIN", "Draw the glyph sheet", {})
+        box = browser.evaluate("(() => { const r = document.querySelector('section[data-name=\"FONT.BIN\"] canvas')"
+                               ".getBoundingClientRect(); return [r.x, r.y + window.scrollY, r.width, r.height]; })()")
+        shot = base64.b64decode(browser.send("Page.captureScreenshot", format="png", captureBeyondViewport=True,
+                                             clip={"x": box[0], "y": box[1], "width": box[2], "height": box[3],
+                                                   "scale": 1})["data"])
+        width, height, grey = png_pixels(shot)
+        sheet = linux(tools, "fonttopbm", ["FONT.BIN"], {"FONT.BIN": glyphs}, os.path.join(work, "linux"))[1]
+        header = b"P4\n128 256\n"
+        wrong = sum((grey[y][x] < 128) != bool(sheet[len(header) + y * 16 + x // 8] & (0x80 >> (x % 8)))
+                    for y in range(min(height, 256)) for x in range(min(width, 128)))
+        check((width, height) == (128, 256) and wrong == 0,
+              "the glyph sheet's screenshot is fonttopbm's sheet: %dx%d, %d pixels differ" % (width, height, wrong))
+
+        # Bad inputs: the tools' own codes and messages.
+        for name, data, label, tool, args in (
+                ("short.raw", sample_raw[:63999], "Run bitcrop", "bitcrop", ["short"]),
+                ("tiny.fnt", b"0123456789", "Run fontgrab", "fontgrab", ["tiny.fnt"]),
+                ("wide.pbm", b"P4\n161 85\n" + bytes(21 * 85), "Back to an SRF bitmap", "pbmtosrf", ["wide.pbm"]),
+                ("empty.raw", b"", "Run bitcrop", "bitcrop", ["empty"]),
+                ("empty.fnt", b"", "Run fontgrab", "fontgrab", ["empty.fnt"])):
+            choose(name, data)
+            same(name, data, label, tool, args)
+
+        # No request beyond the page's own file; the policy refuses one.
+        refused = browser.evaluate("fetch('https://example.invalid/x').then(() => 'sent', () => 'refused')")
+        check(refused == "refused", "the content security policy refuses a request to another origin")
+        time.sleep(0.5)
+        browser.send("Runtime.evaluate", expression="1")  # gathers the events so far
+        urls = [e["params"]["request"]["url"] for e in browser.events if e.get("method") == "Network.requestWillBeSent"]
+        foreign = [u for u in urls if not u.startswith(("file://", "data:", "blob:"))]
+        check(not foreign, "no request to another origin: %s" % foreign)
+    finally:
+        browser.close()
+        shutil.rmtree(work, ignore_errors=True)
+    # The stage's proof (scripts/stages_fail.sh) plants a failing check.
+    check(not os.environ.get("WEB_TEST_PLANTED_FAILURE"), "planted: a stage that runs this test must fail")
+    print("web page: %d checks failed" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

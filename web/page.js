@@ -203,7 +203,10 @@ const Page = (() => {
       button.dataset.action = index;
       button.addEventListener("click", async () => {
         card.dataset.busy = "1";
+        const started = performance.now();
         await perform(actionsOf(kind, name, current())[index], name, bytes, out);
+        // From the press to the result on the page, for the benchmark.
+        card.dataset.milliseconds = String(performance.now() - started);
         delete card.dataset.busy;
         card.dataset.done = String(Number(card.dataset.done || 0) + 1);
       });

@@ -20,7 +20,9 @@ tar --exclude=./build --exclude=./out --exclude=./.git -cf - . | tar -xf - -C "$
 cmake -S . -B build/release >/dev/null
 cmake --build build/release -j "$(nproc)" >/dev/null
 (cd build/release && rm -f ./*.deb && cpack -G DEB >/dev/null)
-cmake -S "$other/src" -B "$other/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+# The same page in the second package as in the first.
+web_page=$(sed -n 's/^WEB_PAGE:FILEPATH=//p' build/release/CMakeCache.txt)
+cmake -S "$other/src" -B "$other/build" -DCMAKE_BUILD_TYPE=Release -DWEB_PAGE="$web_page" >/dev/null
 cmake --build "$other/build" -j "$(nproc)" >/dev/null
 (cd "$other/build" && cpack -G DEB >/dev/null)
 (cd "$other/src" && bash scripts/dos.sh build "$other/dos" >/dev/null)

@@ -23,8 +23,13 @@ jobs=$(nproc)
 bash scripts/deps.sh
 export_source_date_epoch
 
+# The page first, so that the package and the Windows zip carry it.
+echo "== WebAssembly build and its page"
+bash scripts/wasm.sh build
+
 echo "== release build"
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=ON >/dev/null
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=ON \
+  -DWEB_PAGE="$PWD/build/wasm/bitcrop.html" >/dev/null
 cmake --build build/release -j "$jobs"
 ctest_stage build/release build/release-tests.log
 
@@ -38,7 +43,7 @@ started=$SECONDS
 bash scripts/dos.sh test
 echo "== dos: $((SECONDS - started)) s"
 
-echo "== WebAssembly build and its page in Chromium"
+echo "== the page in Chromium"
 started=$SECONDS
 bash scripts/wasm.sh
 echo "== wasm: $((SECONDS - started)) s"

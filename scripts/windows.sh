@@ -15,7 +15,11 @@ trap 'give_back_to_owner build' EXIT
 jobs=$(nproc)
 bash scripts/deps.sh windows
 
+# The page of the WebAssembly build goes into the zip when it was built.
+page=$PWD/build/wasm/bitcrop.html
+[ -f "$page" ] || page=
 cmake -S . -B build/windows --no-warn-unused-cli --toolchain cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DWEB_PAGE="$page" \
   -DBUILD_TESTING="$([ "${1:-}" = build ] && echo OFF || echo ON)" >/dev/null
 cmake --build build/windows -j "$jobs"
 (cd build/windows && cpack -G ZIP >/dev/null)
@@ -27,6 +31,9 @@ for page in man/*.1; do
   grep -q "/$tool.exe$" <<<"$listing" || { echo "$zip lacks $tool.exe"; exit 1; }
   grep -q "/man/$tool.1.html$" <<<"$listing" || { echo "$zip lacks man/$tool.1.html"; exit 1; }
 done
+if [ -n "$page" ]; then
+  grep -q '/bitcrop.html$' <<<"$listing" || { echo "$zip lacks bitcrop.html"; exit 1; }
+fi
 # The guide beside the programs has the line ends of Windows' editors.
 readme=$(grep '/README.txt$' <<<"$listing") || { echo "$zip lacks README.txt"; exit 1; }
 unpacked=$(mktemp -d)

@@ -47,6 +47,11 @@ for tool in $tools; do
   gzip -dc "$page" | grep -q "^\.TH $(echo $tool | tr a-z A-Z) 1" || { echo "$page is not its page"; exit 1; }
 done
 
+# The page of the WebAssembly build, where the build names one.
+if grep -q '^WEB_PAGE:FILEPATH=.' "$build/CMakeCache.txt"; then
+  [ -s "$root/usr/share/bitcrop/bitcrop.html" ] || { echo "missing usr/share/bitcrop/bitcrop.html"; exit 1; }
+fi
+
 # Hardened ELF files: position-independent (type DYN), full RELRO (the
 # segment and immediate binding) and a stack that is not executable.
 for tool in $tools; do

@@ -69,35 +69,28 @@ const Wasi = (() => {
       v.setBigUint64(at + 32, BigInt(size), true);
     };
 
+    // The arguments or the environment: how many and how long, then the
+    // strings and a pointer to each.
+    const putSizes = (strings, count, size) => {
+      view().setUint32(count, strings.length, true);
+      view().setUint32(size, strings.reduce((n, a) => n + a.length, 0), true);
+      return 0;
+    };
+    const putStrings = (strings, pointers, buffer) => {
+      let at = buffer;
+      strings.forEach((a, i) => {
+        view().setUint32(pointers + 4 * i, at, true);
+        bytes().set(a, at);
+        at += a.length;
+      });
+      return 0;
+    };
+
     const calls = {
-      args_sizes_get(count, size) {
-        view().setUint32(count, argBytes.length, true);
-        view().setUint32(size, argBytes.reduce((n, a) => n + a.length, 0), true);
-        return 0;
-      },
-      args_get(pointers, buffer) {
-        let at = buffer;
-        argBytes.forEach((a, i) => {
-          view().setUint32(pointers + 4 * i, at, true);
-          bytes().set(a, at);
-          at += a.length;
-        });
-        return 0;
-      },
-      environ_sizes_get(count, size) {
-        view().setUint32(count, environBytes.length, true);
-        view().setUint32(size, environBytes.reduce((n, a) => n + a.length, 0), true);
-        return 0;
-      },
-      environ_get(pointers, buffer) {
-        let at = buffer;
-        environBytes.forEach((a, i) => {
-          view().setUint32(pointers + 4 * i, at, true);
-          bytes().set(a, at);
-          at += a.length;
-        });
-        return 0;
-      },
+      args_sizes_get: (count, size) => putSizes(argBytes, count, size),
+      args_get: (pointers, buffer) => putStrings(argBytes, pointers, buffer),
+      environ_sizes_get: (count, size) => putSizes(environBytes, count, size),
+      environ_get: (pointers, buffer) => putStrings(environBytes, pointers, buffer),
       fd_prestat_get(fd, at) {
         if (fd !== FOLDER_FD) return E.BADF;
         view().setUint8(at, 0);

@@ -43,18 +43,6 @@ Transfer whole(PosixCall kind, std::size_t size, Call call) {
   return {NO_FAILURE, done};
 }
 
-FileIdentity identity_of(const struct stat& info) {
-  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-}
-
-bool kept_apart(const FileIdentity& file, std::span<const FileIdentity> keep_apart) {
-  for (const FileIdentity& other : keep_apart) {
-    if (file == other) return true;
-  }
-  return false;
-}
-
-int open_flags(std::uint8_t access) { return access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR; }
 
 Opened failed(std::uint16_t code) { return {code, -1}; }
 

@@ -3,6 +3,7 @@
 #include "frame/host/posix_files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -152,5 +153,18 @@ std::uint16_t posix_error_code(int error, PosixCall call, std::string_view name)
   }
   return OTHER_ERROR;
 }
+
+FileIdentity identity_of(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+bool kept_apart(const FileIdentity& file, std::span<const FileIdentity> keep_apart) {
+  for (const FileIdentity& other : keep_apart) {
+    if (file == other) return true;
+  }
+  return false;
+}
+
+int open_flags(std::uint8_t access) { return access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR; }
 
 }  // namespace frame

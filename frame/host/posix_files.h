@@ -1,12 +1,16 @@
 // What the hosts on POSIX's file calls share, the POSIX host and the
-// WebAssembly one (WASI): how an errno becomes a frame code, and how a name
-// reaches the file system.
+// WebAssembly one (WASI): how an errno becomes a frame code, how a name
+// reaches the file system, and which file a handle is open on.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
+#include "frame/host.h"
 #include "frame/text.h"
 
 namespace frame {
@@ -31,5 +35,12 @@ bool c_name(std::string_view name, Path& out);
 // the name rewritten, when its directory holds exactly one entry equal to it
 // ignoring ASCII case. Only the last part of the name is looked up so.
 bool found_ignoring_case(Path& path);
+
+// Which file a look at it found.
+FileIdentity identity_of(const struct stat& info);
+// Whether file is one of those of keep_apart.
+bool kept_apart(const FileIdentity& file, std::span<const FileIdentity> keep_apart);
+// The open flags of a frame access code: 0 read, 1 write, 2 both.
+int open_flags(std::uint8_t access);
 
 }  // namespace frame

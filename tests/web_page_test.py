@@ -273,6 +273,33 @@ def main():
         check((width, height) == (128, 256) and wrong == 0,
               "the glyph sheet's screenshot is fonttopbm's sheet: %dx%d, %d pixels differ" % (width, height, wrong))
 
+        # The keyboard alone: Tab reaches the picker, the drop zone and a
+        # card's buttons, and Enter on a button runs it.
+        def key(name, code, text=None):
+            for kind in ("keyDown", "keyUp"):
+                params = {"type": kind, "key": name, "code": name, "windowsVirtualKeyCode": code}
+                if text and kind == "keyDown":
+                    params["text"] = text
+                browser.send("Input.dispatchKeyEvent", **params)
+
+        browser.evaluate("document.activeElement && document.activeElement.blur(); window.scrollTo(0, 0)")
+        reached = []
+        for _ in range(60):
+            key("Tab", 9)
+            reached.append(browser.evaluate("(() => { const e = document.activeElement; return e.id || "
+                                            "(e.closest('section') ? e.closest('section').dataset.name + ':' + "
+                                            "e.textContent : e.tagName); })()"))
+            if reached[-1] == "console.bin:Console font (PSF)":
+                break
+        check("files" in reached and "drop" in reached, "Tab reaches the file picker and the drop zone: %s" % reached[:4])
+        check(reached[-1] == "console.bin:Console font (PSF)", "Tab reaches a card's buttons: %s" % reached[-3:])
+        card = "document.querySelector('section[data-name=\"console.bin\"]')"
+        done = browser.evaluate(card + ".dataset.done")
+        key("Enter", 13, "\r")
+        browser.wait_for("%s.dataset.done !== %s" % (card, json.dumps(done)), "Enter to run the button")
+        check(browser.evaluate(card + ".querySelector('.result a.save').download") == "console.psf",
+              "Enter on a button runs it and offers its file")
+
         # Bad inputs: the tools' own codes and messages.
         for name, data, label, tool, args in (
                 ("short.raw", sample_raw[:63999], "Run bitcrop", "bitcrop", ["short"]),

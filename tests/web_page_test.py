@@ -273,6 +273,23 @@ def main():
         check((width, height) == (128, 256) and wrong == 0,
               "the glyph sheet's screenshot is fonttopbm's sheet: %dx%d, %d pixels differ" % (width, height, wrong))
 
+        # Text in the font, in a code page: each character its position's
+        # glyph, one the code page lacks a question mark.
+        for page_name, text, positions in (("437", "A\u00e9\u2554\u0416", [0x41, 0x82, 0xC9, 0x3F]),
+                                           ("866", "A\u00e9\u2554\u0416", [0x41, 0x3F, 0xC9, 0x86])):
+            press("console.bin", "Draw the text", {"Code page": page_name, "Text to draw": text})
+            box = browser.evaluate("(() => { const r = document.querySelector('section[data-name=\"console.bin\"] "
+                                   ".result canvas').getBoundingClientRect(); return [r.x, r.y + window.scrollY, "
+                                   "r.width, r.height]; })()")
+            shot = base64.b64decode(browser.send("Page.captureScreenshot", format="png", captureBeyondViewport=True,
+                                                 clip={"x": box[0], "y": box[1], "width": box[2], "height": box[3],
+                                                       "scale": 1})["data"])
+            width, height, grey = png_pixels(shot)
+            wrong = sum((grey[y][x] < 128) != bool(table[positions[x // 8] * 16 + y] & (0x80 >> (x % 8)))
+                        for y in range(16) for x in range(min(width, 8 * len(positions))))
+            check((width, height) == (8 * len(positions), 16) and wrong == 0,
+                  "text drawn in code page %s: %dx%d, %d pixels differ" % (page_name, width, height, wrong))
+
         # The keyboard alone: Tab reaches the picker, the drop zone and a
         # card's buttons, and Enter on a button runs it.
         def key(name, code, text=None):

@@ -71,6 +71,9 @@ const Page = (() => {
     const font = ["-c", options.codePage, ...(options.nine ? ["--nine"] : [])];
     const fontActions = [
       { label: "Draw the glyph sheet", tool: "fonttopbm", args: [name], save: base + ".pbm", draw: true },
+      // The text typed, each character the glyph its code page gives it (as
+      // the font tools map them, read off fonttobdf's font).
+      { label: "Draw the text", tool: "fonttobdf", args: ["-c", options.codePage, name], text: options.text },
       { label: "Console font (PSF)", tool: "fonttopsf", args: [...font, name], save: base + ".psf" },
       { label: "X font (BDF)", tool: "fonttobdf", args: [...font, name], save: base + ".bdf" },
       { label: "Bitmap font (OTB)", tool: "fonttootb", args: [...font, name], save: base + ".otb" },
@@ -108,6 +111,28 @@ const Page = (() => {
     }
   }
 
+  // text in the glyph table's 8 x 16 glyphs, at the positions that the BDF
+  // font of the table lists for its characters; a character it lacks is
+  // drawn as a question mark.
+  function drawnText(text, bdf, table) {
+    const positions = new Map();
+    let position = 0;
+    for (const line of latin1(bdf).split("\n")) {
+      if (line.startsWith("ENCODING ")) positions.set(Number(line.slice(9)), position++);
+    }
+    const characters = [...text];
+    const width = Math.max(1, characters.length) * 8, rgba = new Uint8ClampedArray(width * 16 * 4).fill(255);
+    characters.forEach((c, i) => {
+      const glyph = positions.get(c.codePointAt(0)) ?? positions.get(0x3F) ?? 0;
+      for (let row = 0; row < 16; row++) {
+        for (let x = 0; x < 8; x++) {
+          if (table[glyph * 16 + row] & (0x80 >> x)) rgba.set([0, 0, 0, 255], (row * width + i * 8 + x) * 4);
+        }
+      }
+    });
+    return { width, height: 16, rgba };
+  }
+
   function link(bytes, name) {
     const a = document.createElement("a");
     a.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
@@ -139,6 +164,10 @@ const Page = (() => {
     status.className = "status";
     status.textContent = "Exit status " + result.status;
     out.append(said, status);
+    if (action.text !== undefined) {
+      if (result.status === 0) out.append(draw(drawnText(action.text, result.stdout, bytes), action.label));
+      return;
+    }
     let made = null, madeName = null;
     if (action.writes && result.status === 0 && folder.has(action.writes)) {
       made = folder.get(action.writes);
@@ -166,7 +195,7 @@ const Page = (() => {
     label.htmlFor = id;
     label.textContent = text;
     const input = Object.assign(document.createElement(kind === "select" ? "select" : "input"), { id, ...extra });
-    if (kind === "checkbox") input.type = "checkbox";
+    if (kind === "checkbox" || kind === "text") input.type = kind;
     if (kind === "select") {
       for (const page of CODE_PAGES) input.append(new Option(page === "none" ? "none (symbols)" : page, page));
     }
@@ -189,13 +218,14 @@ const Page = (() => {
     const nine = kind === "a glyph table" ? option(options, "checkbox", "9-pixel cells (--nine)") : null;
     const aspect = kind === "a glyph table" ? option(options, "checkbox", "the monitor's pixels (--aspect)") : null;
     const window_ = kind === "a screen image" ? option(options, "checkbox", "outline the window (-w)") : null;
+    const text = kind === "a glyph table" ? option(options, "text", "Text to draw", { value: "\"Box\" 100%" }) : null;
     const buttons = document.createElement("div");
     buttons.className = "actions";
     const out = document.createElement("div");
     out.className = "result";
     out.setAttribute("aria-live", "polite");
     const current = () => ({ codePage: codePage ? codePage.value : "437", nine: nine?.checked, aspect: aspect?.checked,
-                             window: window_?.checked });
+                             window: window_?.checked, text: text?.value });
     actionsOf(kind, name, current()).forEach((_, index) => {
       const button = document.createElement("button");
       button.type = "button";

@@ -7,6 +7,9 @@ set(CMAKE_SYSTEM_PROCESSOR wasm32)
 set(WASI ON)
 set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
+# C for Brotli, which fonttottf's WOFF2 encoder compresses with.
+set(CMAKE_C_COMPILER clang)
+set(CMAKE_C_COMPILER_TARGET wasm32-wasi)
 set(CMAKE_SYSROOT /usr)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 # No exceptions in the frame, and none to unwind in a module.

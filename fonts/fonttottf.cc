@@ -20,6 +20,27 @@
 
 namespace {
 
+#ifdef WOFF2
+// Debian's encoder reports the sizes on standard error, where a filter speaks
+// only of trouble: it writes to the null device meanwhile. The WebAssembly
+// build's encoder is built without that report, and WASI has no dup.
+template <typename Call>
+bool quietly(Call call) {
+#ifdef __wasi__
+  return call();
+#else
+  const int errors = ::dup(STDERR_FILENO);
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (errors >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+  const bool done = call();
+  if (errors >= 0 && null >= 0) ::dup2(errors, STDERR_FILENO);
+  if (errors >= 0) ::close(errors);
+  if (null >= 0) ::close(null);
+  return done;
+#endif
+}
+#endif
+
 // --woff2: the same font compressed as a web font.
 constexpr filter::ToolOption WOFF2_OPTION{filter::LONG_ONLY + 1, "woff2", "", nullptr, false};
 // --aspect: pixels as tall as a 4:3 monitor showed the text modes' pixels.
@@ -51,15 +72,9 @@ filter::Output describe(const filter::Input& input) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(font.data());
   std::string woff(woff2::MaxWOFF2CompressedSize(bytes, font.size()), '\0');
   std::size_t length = woff.size();
-  // Debian's encoder reports the sizes on standard error, where a filter
-  // speaks only of trouble: it writes to the null device meanwhile.
-  const int errors = ::dup(STDERR_FILENO);
-  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (errors >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
-  const bool encoded = woff2::ConvertTTFToWOFF2(bytes, font.size(), reinterpret_cast<std::uint8_t*>(woff.data()), &length);
-  if (errors >= 0 && null >= 0) ::dup2(errors, STDERR_FILENO);
-  if (errors >= 0) ::close(errors);
-  if (null >= 0) ::close(null);
+  const bool encoded = quietly([&] {
+    return woff2::ConvertTTFToWOFF2(bytes, font.size(), reinterpret_cast<std::uint8_t*>(woff.data()), &length);
+  });
   if (!encoded) return {.error = "the WOFF2 encoder refused the font"};
   woff.resize(length);
   return {.bytes = std::move(woff)};

@@ -51,6 +51,8 @@ declare -A why=(
   [libc6-dev-i386]="the C headers for the 16-bit DOS build"
   [dosbox]="runs the DOS build in the tests"
   [wasi-libc]="the C library of the WebAssembly build"
+  [libwoff1]="names the version of the WOFF2 encoder whose source the WebAssembly build compiles"
+  [libbrotli1]="names the version of Brotli whose source the WebAssembly build compiles"
   [libc++-dev-wasm32]="the C++ library of the WebAssembly build"
   [libclang-rt-dev-wasm32]="the compiler's runtime of the WebAssembly build"
   [console-setup-linux]="a real console font for the tests of the web page (Lat15-Fixed16)"
@@ -59,7 +61,8 @@ declare -A why=(
 build=(cmake g++ make gzip man-db libwoff-dev pkgconf)
 windows=(g++-mingw-w64-x86-64-posix wine wine64 googletest mandoc)
 dos=(clang lld lib32stdc++-GXX-dev libc6-dev-i386 dosbox)
-wasm=(clang lld wasi-libc libc++-dev-wasm32 libclang-rt-dev-wasm32 python3 chromium console-setup-linux)
+wasm=(clang lld wasi-libc libc++-dev-wasm32 libclang-rt-dev-wasm32 libwoff1 libbrotli1 dpkg-dev python3 chromium
+  console-setup-linux)
 tests=(libgtest-dev libbenchmark-dev libclang-rt-CLANG-dev groff-base dpkg-dev lintian strace util-linux
   kbd xfonts-utils pcf2bdf fontconfig bdf2psf pango1.0-tools netpbm fontforge-nox python3-fonttools python3-brotli opentype-sanitizer libwoff-dev pkgconf chromium xvfb x11-utils)
 packages=("${build[@]}")

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The WebAssembly build: every tool compiled by Debian's clang for WASI into
-# build/wasm, with the page that runs them in a browser (build/wasm/bitcrop.html),
+# build/wasm (fonttottf with Debian's WOFF2 encoder and Brotli, compiled from
+# their source packages, scripts/wasm_sources.sh), with the page that runs
+# them in a browser (build/wasm/bitcrop.html),
 # then the page tested in headless Chromium beside the Linux build
 # (tests/web_page_test.py):
 #   wasm.sh build   only the build and the page
@@ -14,7 +16,11 @@ bash scripts/deps.sh wasm
 # The fonts' dates in the page's programs and the Linux tools' alike.
 export_source_date_epoch
 
-cmake -S . -B build/wasm --no-warn-unused-cli --toolchain cmake/wasi.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+# fonttottf --woff2 compresses with Debian's encoder and Brotli, built here
+# from their source packages.
+bash scripts/wasm_sources.sh build/wasm-sources
+cmake -S . -B build/wasm --no-warn-unused-cli --toolchain cmake/wasi.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DWOFF2_SOURCES="$PWD/build/wasm-sources" >/dev/null
 cmake --build build/wasm -j "$jobs" >/dev/null
 echo "wasm: build/wasm/bitcrop.html, $(wc -c <build/wasm/bitcrop.html) bytes"
 [ "${1:-}" = build ] && exit 0

@@ -31,7 +31,8 @@ cases = [("sample.raw", "Run bitcrop", "bitcrop", ["sample"]),
          ("FONT.BIN", "Console font (PSF)", "fonttopsf", ["FONT.BIN"]),
          ("FONT.BIN", "X font (BDF)", "fonttobdf", ["FONT.BIN"]),
          ("FONT.BIN", "Bitmap font (OTB)", "fonttootb", ["FONT.BIN"]),
-         ("FONT.BIN", "TrueType font (TTF)", "fonttottf", ["FONT.BIN"])]
+         ("FONT.BIN", "TrueType font (TTF)", "fonttottf", ["FONT.BIN"]),
+         ("FONT.BIN", "Web font (WOFF2)", "fonttottf", ["--woff2", "FONT.BIN"])]
 browser = Browser(os.path.join(work, "profile"))
 try:
     target = browser.send("Target.createTarget", session=False, url="about:blank")["targetId"]

@@ -257,6 +257,10 @@ def main():
                     same(name, data, label, tool, args, base + "." + suffix, options)
             same(name, data, "TrueType font (TTF)", "fonttottf", ["-c", "850", "--nine", "--aspect", name],
                  base + ".ttf", {"Code page": "850", "9-pixel cells (--nine)": True, "the monitor's pixels (--aspect)": True})
+            same(name, data, "Web font (WOFF2)", "fonttottf", ["-c", "437", "--woff2", name], base + ".woff2",
+                 {"Code page": "437", "9-pixel cells (--nine)": False, "the monitor's pixels (--aspect)": False})
+            same(name, data, "Web font (WOFF2)", "fonttottf", ["-c", "866", "--nine", "--aspect", "--woff2", name],
+                 base + ".woff2", {"Code page": "866", "9-pixel cells (--nine)": True, "the monitor's pixels (--aspect)": True})
 
         # The glyph sheet as the page draws it, pixel for pixel fonttopbm's.
         press("FONT.BIN", "Draw the glyph sheet", {})

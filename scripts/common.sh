@@ -25,6 +25,14 @@ build_sample() {
   cmake --build build/sample -j "$(nproc)" >/dev/null
 }
 
+# Configures the release build with its tests and builds the named targets,
+# every time: a test changed since the last build must not run as its old
+# binary.
+build_release_targets() {
+  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
+  cmake --build build/release -j "$(nproc)" --target "$@" >/dev/null
+}
+
 # The reason of every test that a ctest run in the build folder $1 skipped,
 # from ctest's full log, a line each: "skipped NAME: REASON".
 skip_reasons() {

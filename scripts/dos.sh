@@ -34,10 +34,7 @@ case $mode in
     trap 'give_back_to_owner build' EXIT
     configure_and_build build/dos
     ls -l build/dos/BITCROP.COM build/dos/FONTGRAB.COM
-    # Built every time: a test changed since the last build must not run as
-    # its old binary.
-    cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
-    cmake --build build/release -j "$(nproc)" --target dos_e2e_tests >/dev/null
+    build_release_targets dos_e2e_tests
     DOS_TOOLS=$PWD/build/dos DOS_TEST_BUILDS=$PWD/build/dos/tests \
       gtest_stage build/dos-e2e-tests.log build/release/tests/dos_e2e_tests
     ;;

@@ -26,7 +26,8 @@ cmake --build build/wasm -j "$jobs" >/dev/null
 echo "wasm: build/wasm/bitcrop.html, $(wc -c <build/wasm/bitcrop.html) bytes"
 [ "${1:-}" = build ] && exit 0
 
-# The Linux tools to compare with, built every time, and the samples.
+# The Linux tools to compare with, built every time (their tests are not
+# needed here), and the samples.
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j "$jobs" >/dev/null
 samples=$(mktemp -d)

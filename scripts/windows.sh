@@ -66,8 +66,5 @@ trap 'wineserver -k 2>/dev/null || true; give_back_to_owner build' EXIT
 wineboot --init </dev/null >build/windows-wineboot.log 2>&1 || wine_failed wineboot build/windows-wineboot.log
 gtest_stage build/windows-unit-tests.log wine build/windows/tests/unit_tests.exe
 
-# Built every time: a test changed since the last build must not run as its
-# old binary.
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
-cmake --build build/release -j "$jobs" --target windows_e2e_tests >/dev/null
+build_release_targets windows_e2e_tests
 WINDOWS_TOOLS=$PWD/build/windows gtest_stage build/windows-e2e-tests.log build/release/tests/windows_e2e_tests

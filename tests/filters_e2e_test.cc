@@ -296,9 +296,9 @@ TEST(Filters, EveryOptionIsCheckedBeforeTheInputIsRead) {
   }
 }
 
-// The fonts' dates: SOURCE_DATE_EPOCH as the reproducible-builds
-// specification reads it, a decimal number of seconds from 0 to the last
-// that head's dates hold; anything else is refused, and named.
+// The fonts' dates: SOURCE_DATE_EPOCH as reproducible builds define it, a
+// decimal number of seconds from 0 to the last that head's dates hold;
+// anything else is refused, and named.
 TEST(Filters, SourceDateEpochIsADecimalNumberThatTheFontsCanDate) {
   TempDir dir;
   test::write_file(dir / "g.bin", random_bytes(4096, 5));

@@ -226,10 +226,11 @@ const Page = (() => {
     out.setAttribute("aria-live", "polite");
     const current = () => ({ codePage: codePage ? codePage.value : "437", nine: nine?.checked, aspect: aspect?.checked,
                              window: window_?.checked, text: text?.value });
-    actionsOf(kind, name, current()).forEach((_, index) => {
+    // The options are read when a button is pressed; the labels stay.
+    actionsOf(kind, name, current()).forEach((action, index) => {
       const button = document.createElement("button");
       button.type = "button";
-      button.textContent = actionsOf(kind, name, current())[index].label;
+      button.textContent = action.label;
       button.dataset.action = index;
       button.addEventListener("click", async () => {
         card.dataset.busy = "1";

@@ -52,11 +52,10 @@ namespace {
 //   so one that poll found room for goes through without waiting. Every
 //   block the tools write (the console's text, a bitmap, a glyph table) fits
 //   one such call.
-volatile sig_atomic_t& break_requested = frame_break_requested;
 // Set only by a jump, which leaves SIGINT blocked as the handler had it.
 volatile sig_atomic_t break_blocked = 0;
-// Set once restore_handlers has taken the last break: the handler then ends
-// the process at once with the break's status.
+// Set once restore_handlers begins, before its last look at the flag: from
+// then on the handler ends the process at once with the break's status.
 volatile sig_atomic_t run_over = 0;
 volatile sig_atomic_t wait_handle = -1;
 volatile sig_atomic_t wait_is_write = 0;
@@ -72,13 +71,13 @@ bool takes_bytes(int handle) {
   return ::poll(&room, 1, 0) > 0;
 }
 
-bool break_leaves(int handle, bool write) { return break_requested && (!write || !takes_bytes(handle)); }
+bool break_leaves(int handle, bool write) { return frame_break_requested && (!write || !takes_bytes(handle)); }
 
 // Ends the run for a noted break; on_break never returns. Once the frame has
 // restored the handlers the run is already ending, and ends with the break's
 // status at once.
 [[noreturn]] void end_for_break() {
-  break_requested = 0;
+  frame_break_requested = 0;
   if (break_blocked) {
     // A stalled write-out in the end sequence must meet the next break.
     break_blocked = 0;
@@ -92,13 +91,13 @@ bool break_leaves(int handle, bool write) { return break_requested && (!write ||
 }
 
 void take_break() {
-  if (break_requested) end_for_break();
+  if (frame_break_requested) end_for_break();
 }
 
 extern "C" void note_break(int) {
   if (run_over) ::_exit(BREAK_REQUEST & 0xFF);
   const int saved_errno = errno;
-  break_requested = 1;
+  frame_break_requested = 1;
   sigjmp_buf* point = wait_point.load(std::memory_order_relaxed);
   if (point != nullptr && break_leaves(wait_handle, wait_is_write)) {
     wait_point.store(nullptr, std::memory_order_relaxed);
@@ -322,7 +321,7 @@ class PosixHost final : public Host {
 
   void install_handlers(void (*break_handler)()) override {
     on_break = break_handler;
-    break_requested = 0;
+    frame_break_requested = 0;
     run_over = 0;
     // A shell starts background jobs with SIGINT ignored: a Ctrl-C meant for
     // the foreground must not end them.

@@ -76,7 +76,7 @@ void reserve_closed_standard_handles() {
 
 bool read_input(const FilterTool& tool, const char* path, Input& input, std::string& error) {
   std::FILE* in = path == nullptr ? stdin : std::fopen(path, "rb");
-  const std::string label = path == nullptr ? "standard input" : shown(path);
+  const std::string label = input.label();
   if (in == nullptr) {
     error = label + ": " + std::strerror(errno);
     return false;
@@ -113,9 +113,8 @@ bool write_output(const std::string& bytes) {
          !std::ferror(stdout);
 }
 
-// The length of the well-formed UTF-8 character at the start of bytes, or 0
-// when it is not one (a stray continuation byte, an overlong form, a
-// surrogate, past U+10FFFF, cut short).
+}  // namespace
+
 std::size_t utf8_length(std::string_view bytes) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   const unsigned lead = byte(0);
@@ -141,8 +140,6 @@ std::size_t utf8_length(std::string_view bytes) {
   }
   return length;
 }
-
-}  // namespace
 
 std::string shown(std::string_view bytes) {
   constexpr std::string_view HEX = "0123456789abcdef";
@@ -175,6 +172,8 @@ const std::string* Input::value(int key) const {
   }
   return found;
 }
+
+std::string Input::label() const { return file_name.empty() ? "standard input" : shown(file_name); }
 
 int run(const FilterTool& tool, int argc, char** argv, Convert convert) {
   reserve_closed_standard_handles();

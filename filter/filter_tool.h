@@ -40,6 +40,8 @@ struct Input {
   // The value given for the option, the last one when it was given twice;
   // nullptr when it was not given.
   const std::string* value(int key) const;
+  // How a message names the input: its name as shown(), or "standard input".
+  std::string label() const;
 };
 
 // The bytes for standard output; may add a warning for standard error, or
@@ -69,6 +71,11 @@ struct FilterTool {
   bool text_output = false;
   std::span<const ToolOption> options = {};
 };
+
+// The length of the well-formed UTF-8 character at the start of bytes, or 0
+// when it is not one (a stray continuation byte, an overlong form, a
+// surrogate, past U+10FFFF, cut short).
+std::size_t utf8_length(std::string_view bytes);
 
 // Bytes from an argument or an input as a message shows them: control
 // characters (0-31, 127, and the C1 controls 128-159 in UTF-8) and bytes that

@@ -5,6 +5,8 @@
 // them, and 0x80 to 0xFF are each code page's own characters.
 #include "fonts/code_pages.h"
 
+#include <algorithm>
+
 namespace fonts {
 namespace {
 
@@ -179,6 +181,10 @@ const CodePage* find_code_page(std::string_view name) {
     if (page.name == name) return &page;
   }
   return nullptr;
+}
+
+bool holds(const CodePage& page, char32_t c) {
+  return std::find(page.characters->begin(), page.characters->end(), c) != page.characters->end();
 }
 
 }  // namespace fonts

@@ -31,6 +31,9 @@ inline constexpr std::string_view CODE_PAGE_NAMES = "437, 850, 852, 860, 863, 86
 // The code page of that name, or nullptr when there is none.
 const CodePage* find_code_page(std::string_view name);
 
+// Whether the code page has character c at one of its positions.
+bool holds(const CodePage& page, char32_t c);
+
 // A character that text often writes in another form, which a font should
 // draw with the same glyph: the same letter or sign under two code points
 // (micro sign and Greek mu, Ohm sign and Omega), or the one glyph that DOS

@@ -39,6 +39,9 @@ inline constexpr std::array<filter::ToolOption, 2> CONSOLE_FONT_OPTIONS{CODE_PAG
 inline constexpr std::array<filter::ToolOption, 4> NAMED_FONT_OPTIONS{CODE_PAGE_OPTION, NAME_OPTION,
                                                                        COPYRIGHT_OPTION, NINE_OPTION};
 
+// The font readers take a code page alone.
+inline constexpr std::array<filter::ToolOption, 1> FONT_READER_OPTIONS{CODE_PAGE_OPTION};
+
 // The code page given with -c, 437 when none was; nullptr for -c none.
 const CodePage* code_page_of(const filter::Input& input);
 

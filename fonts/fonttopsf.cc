@@ -1,7 +1,6 @@
 // fonttopsf: a glyph table as a PSF console font: 256 glyphs of 8 x 16
 // (version 1) or with --nine 9 x 16 (version 2), with the Unicode table of
 // their code page (none with -c none), which Linux's setfont loads.
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,14 +50,11 @@ void put_utf8(std::string& out, char32_t c) {
 // the code page does not hold itself, so that text that uses them still
 // finds the glyph; all in the 16 bits that PSF version 1 holds.
 std::vector<char32_t> characters_of(const fonts::CodePage& page, std::size_t n) {
-  const auto held = [&](char32_t c) {
-    return std::find(page.characters->begin(), page.characters->end(), c) != page.characters->end();
-  };
   const char32_t character = (*page.characters)[n];
   std::vector<char32_t> listed;
   if (character != fonts::NO_CHARACTER) listed.push_back(character);
   for (const fonts::Equivalent& equivalent : fonts::EQUIVALENTS) {
-    if (equivalent.held == character && !held(equivalent.other)) listed.push_back(equivalent.other);
+    if (equivalent.held == character && !fonts::holds(page, equivalent.other)) listed.push_back(equivalent.other);
   }
   return listed;
 }

@@ -39,6 +39,11 @@ declare -A why=(
   [opentype-sanitizer]="checks the TrueType font in the tests as browsers check web fonts (ots-sanitize)"
   [libwoff-dev]="the WOFF2 encoder of fonttottf --woff2"
   [pkgconf]="finds the WOFF2 encoder for the build"
+  [zlib1g-dev]="expands the gzip-compressed fonts that psftofont and bdftofont read"
+  [libz-mingw-w64-dev]="the same for the Windows build"
+  [zlib1g]="names the version of zlib whose source the WebAssembly build compiles"
+  [psf-unifont]="a real console font for the tests of psftofont (Unifont)"
+  [xfonts-base]="real X fonts for the tests of bdftofont (pcf2bdf makes them BDF)"
   [chromium]="draws the WOFF2 font on a web page in the tests, headless"
   [xvfb]="an X server in the tests that finds the font by its XLFD name"
   [x11-utils]="asks that server for the font in the tests (xlsfonts)"
@@ -55,16 +60,17 @@ declare -A why=(
   [libbrotli1]="names the version of Brotli whose source the WebAssembly build compiles"
   [libc++-dev-wasm32]="the C++ library of the WebAssembly build"
   [libclang-rt-dev-wasm32]="the compiler's runtime of the WebAssembly build"
-  [console-setup-linux]="a real console font for the tests of the web page (Lat15-Fixed16)"
+  [console-setup-linux]="real console fonts for the tests of psftofont and of the web page"
   [python3]="drives Chromium in the tests of the web page, and builds the page"
 )
-build=(cmake g++ make gzip man-db libwoff-dev pkgconf)
-windows=(g++-mingw-w64-x86-64-posix wine wine64 googletest mandoc)
+build=(cmake g++ make gzip man-db libwoff-dev pkgconf zlib1g-dev)
+windows=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 googletest mandoc)
 dos=(clang lld lib32stdc++-GXX-dev libc6-dev-i386 dosbox)
-wasm=(clang lld wasi-libc libc++-dev-wasm32 libclang-rt-dev-wasm32 libwoff1 libbrotli1 dpkg-dev python3 chromium
+wasm=(clang lld wasi-libc libc++-dev-wasm32 libclang-rt-dev-wasm32 libwoff1 libbrotli1 zlib1g dpkg-dev python3 chromium
   console-setup-linux)
 tests=(libgtest-dev libbenchmark-dev libclang-rt-CLANG-dev groff-base dpkg-dev lintian strace util-linux
-  kbd xfonts-utils pcf2bdf fontconfig bdf2psf pango1.0-tools netpbm fontforge-nox python3-fonttools python3-brotli opentype-sanitizer libwoff-dev pkgconf chromium xvfb x11-utils)
+  kbd xfonts-utils pcf2bdf fontconfig bdf2psf pango1.0-tools netpbm fontforge-nox python3-fonttools python3-brotli opentype-sanitizer libwoff-dev pkgconf chromium xvfb x11-utils
+  console-setup-linux psf-unifont xfonts-base)
 packages=("${build[@]}")
 case ${1:-} in
   build) ;;

@@ -308,7 +308,9 @@ bool read_bdf(std::string_view text, ReadFont& font, std::string& error) {
             std::to_string(font.glyphs.size());
     return false;
   }
-  // ENCODING -1 n first: the position the font gives a glyph without a code.
+  // ENCODING -1 n first: the position the font gives a glyph without a
+  // code. Then the plain ENCODING, which is where FontForge saves such a
+  // glyph, at its slot, also in a Unicode font.
   for (const auto& [position, glyph] : by_encoding) font.by_position.emplace(position, glyph);
   return true;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -42,6 +43,40 @@ inline std::string plain_window(std::initializer_list<std::pair<int, int>> black
     picture += '\n';
   }
   return picture;
+}
+
+// The 8 x 16 cells of a BDF font by ENCODING, each row a byte, rebuilt from
+// each glyph's own bounding box as a reader may have cropped it, with ascent
+// rows above the baseline.
+inline std::map<int, std::string> bdf_cells(const std::string& bdf, int ascent = 12) {
+  std::map<int, std::string> cells;
+  std::istringstream in(bdf);
+  std::string word;
+  int encoding = -1, width = 0, height = 0, left = 0, bottom = 0;
+  while (in >> word) {
+    if (word == "ENCODING") {
+      in >> encoding;
+    } else if (word == "BBX") {
+      in >> width >> height >> left >> bottom;
+    } else if (word == "BITMAP") {
+      std::string cell(16, '\0');
+      for (int i = 0; i < height; ++i) {
+        std::string hex;
+        in >> hex;
+        const unsigned long bits = std::stoul(hex, nullptr, 16);
+        const int y = bottom + height - 1 - i;  // above the baseline is positive
+        const int row = ascent - 1 - y;
+        for (int j = 0; j < width && row >= 0 && row < 16; ++j) {
+          const int x = left + j;
+          if (x >= 0 && x < 8 && ((bits >> (static_cast<int>(hex.size()) * 4 - 1 - j)) & 1u)) {
+            cell[static_cast<std::size_t>(row)] = static_cast<char>(cell[static_cast<std::size_t>(row)] | (0x80 >> x));
+          }
+        }
+      }
+      cells[encoding] = cell;
+    }
+  }
+  return cells;
 }
 
 inline bool on_path(const char* command) {

@@ -116,6 +116,8 @@ TEST(Filters, ABinaryResultIsRefusedOnATerminalAndTextIsNot) {
       {PBMTOFONT_PATH, run(FONTTOPBM_PATH, dir, {}, glyphs).output}, {FONTTOPSF_PATH, glyphs},
       {FONTTOOTB_PATH, glyphs}, {FONTTOTTF_PATH, glyphs}, {FONTTOTTF_PATH, glyphs, {"--woff2"}},
       {SCREENTOPPM_PATH, std::string(64000, '\x07')},
+      {PSFTOFONT_PATH, run(FONTTOPSF_PATH, dir, {}, glyphs).output},
+      {BDFTOFONT_PATH, run(FONTTOBDF_PATH, dir, {}, glyphs).output},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.program) + (c.arguments.empty() ? "" : " " + c.arguments[0]));
@@ -159,13 +161,14 @@ TEST(Filters, EveryToolTakesAFileOrStandardInputAndHelp) {
     }
     EXPECT_EQ(run(program, dir, {"a", "b"}).status, 1) << program;
   }
-  for (const char* program : {PBMTOSRF_PATH, PBMTOFONT_PATH, FONTTOPSF_PATH, FONTTOBDF_PATH}) {
+  for (const char* program : {PBMTOSRF_PATH, PBMTOFONT_PATH, FONTTOPSF_PATH, FONTTOBDF_PATH, PSFTOFONT_PATH, BDFTOFONT_PATH}) {
     const test::Outcome help = run(program, dir, {"--help"});
     EXPECT_EQ(help.status, 0) << program;
     EXPECT_EQ(help.output.rfind("Usage: ", 0), 0u) << program;
   }
   for (const char* program : {SRFTOPBM_PATH, FONTTOPBM_PATH, PBMTOSRF_PATH, PBMTOFONT_PATH, FONTTOPSF_PATH,
-                              FONTTOBDF_PATH, FONTTOOTB_PATH, FONTTOTTF_PATH, SCREENTOPPM_PATH}) {
+                              FONTTOBDF_PATH, FONTTOOTB_PATH, FONTTOTTF_PATH, SCREENTOPPM_PATH, PSFTOFONT_PATH,
+                              BDFTOFONT_PATH}) {
     const std::string name = std::string(program).substr(std::string(program).rfind('/') + 1);
     const test::Outcome version = run(program, dir, {"--version"});
     EXPECT_EQ(version.status, 0) << program;
@@ -224,7 +227,9 @@ std::vector<EveryFilter> every_filter(const TempDir& dir) {
   return {{SRFTOPBM_PATH, std::string(1700, '\x55')}, {FONTTOPBM_PATH, glyphs},
           {PBMTOSRF_PATH, plain_window({})}, {PBMTOFONT_PATH, run(FONTTOPBM_PATH, dir, {}, glyphs).output},
           {FONTTOPSF_PATH, glyphs}, {FONTTOBDF_PATH, glyphs},
-          {FONTTOOTB_PATH, glyphs}, {FONTTOTTF_PATH, glyphs}, {SCREENTOPPM_PATH, random_bytes(64000, 17)}};
+          {FONTTOOTB_PATH, glyphs}, {FONTTOTTF_PATH, glyphs}, {SCREENTOPPM_PATH, random_bytes(64000, 17)},
+          {PSFTOFONT_PATH, run(FONTTOPSF_PATH, dir, {}, glyphs).output},
+          {BDFTOFONT_PATH, run(FONTTOBDF_PATH, dir, {}, glyphs).output}};
 }
 
 std::string name_of(const char* program) { return std::string(program).substr(std::string(program).rfind('/') + 1); }
@@ -280,6 +285,9 @@ TEST(Filters, EveryOptionIsCheckedBeforeTheInputIsRead) {
       {FONTTOTTF_PATH, {"-n", "", "-c", "999"}, "fonttottf: a font name is 1 to 200 characters (see --help)\n"},
       {FONTTOTTF_PATH, {"-c", "999", "-n", ""},
        "fonttottf: unknown code page 999: one of 437, 850, 852, 860, 863, 865, 866, or none (see --help)\n"},
+      {PSFTOFONT_PATH, {"-c", "437x"},
+       "psftofont: unknown code page 437x: one of 437, 850, 852, 860, 863, 865, 866, or none (see --help)\n"},
+      {BDFTOFONT_PATH, {"-n", "x"}, "bdftofont: unknown option -n (see --help)\n"},
       {FONTTOTTF_PATH, {"--copyright=", "-n", ""},
        "fonttottf: a copyright notice is 1 to 1000 characters of printable ASCII, such as (c) 1993 Name (see --help)\n"},
   };

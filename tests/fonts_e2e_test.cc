@@ -24,6 +24,7 @@ namespace {
 
 using test::Launch;
 using test::on_path;
+using test::bdf_cells;
 using test::plain_window;
 using test::psf_table;
 using test::random_bytes;
@@ -62,39 +63,6 @@ TEST(FontFormats, APsfFontReadsBackThroughTheKbdToolsWithTheSameGlyphs) {
   ASSERT_GE(back.size(), 4u + 4096u);
   EXPECT_EQ(back.substr(0, 2), "\x36\x04");
   EXPECT_EQ(back.substr(4, 4096), glyphs);
-}
-
-// The 8 x 16 cells of a BDF font, each row a byte, rebuilt from each glyph's
-// own bounding box as a reader may have cropped it.
-std::map<int, std::string> bdf_cells(const std::string& bdf) {
-  std::map<int, std::string> cells;
-  std::istringstream in(bdf);
-  std::string word;
-  int encoding = -1, width = 0, height = 0, left = 0, bottom = 0;
-  while (in >> word) {
-    if (word == "ENCODING") {
-      in >> encoding;
-    } else if (word == "BBX") {
-      in >> width >> height >> left >> bottom;
-    } else if (word == "BITMAP") {
-      std::string cell(16, '\0');
-      for (int i = 0; i < height; ++i) {
-        std::string hex;
-        in >> hex;
-        const unsigned long bits = std::stoul(hex, nullptr, 16);
-        const int y = bottom + height - 1 - i;  // above the baseline is positive
-        const int row = 11 - y;
-        for (int j = 0; j < width && row >= 0 && row < 16; ++j) {
-          const int x = left + j;
-          if (x >= 0 && x < 8 && ((bits >> (static_cast<int>(hex.size()) * 4 - 1 - j)) & 1u)) {
-            cell[static_cast<std::size_t>(row)] = static_cast<char>(cell[static_cast<std::size_t>(row)] | (0x80 >> x));
-          }
-        }
-      }
-      cells[encoding] = cell;
-    }
-  }
-  return cells;
 }
 
 TEST(FontFormats, ABdfFontReadsBackThroughBdftopcfWithTheSameGlyphs) {

@@ -17,6 +17,7 @@ for binary in build/fuzz/tests/fuzz/fuzz_*; do
   target=${binary##*/fuzz_}
   case $target in
     bitcrop) max_len=4096 ;;
+    psf_reader | bdf_reader) max_len=8192 ;;
     *) max_len=1024 ;;
   esac
   mkdir -p "$work/$target"

@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/common.sh
-tools=(bitcrop fontgrab srftopbm fonttopbm pbmtosrf pbmtofont screentoppm fonttopsf fonttobdf fonttootb fonttottf)
+tools=(bitcrop fontgrab srftopbm fonttopbm pbmtosrf pbmtofont screentoppm fonttopsf fonttobdf fonttootb fonttottf psftofont
+  bdftofont)
 # Both builds stamp their files with one time (the test command has set it
 # before its first build).
 export_source_date_epoch

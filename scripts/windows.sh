@@ -26,8 +26,8 @@ cmake --build build/windows -j "$jobs"
 zip=$(ls build/windows/bitcrop-*-windows-x64.zip)
 listing=$(cmake -E tar tf "$zip")
 # Every tool has its manual page, so the pages name what the zip must hold.
-for page in man/*.1; do
-  tool=$(basename "$page" .1)
+for manual in man/*.1; do
+  tool=$(basename "$manual" .1)
   grep -q "/$tool.exe$" <<<"$listing" || { echo "$zip lacks $tool.exe"; exit 1; }
   grep -q "/man/$tool.1.html$" <<<"$listing" || { echo "$zip lacks man/$tool.1.html"; exit 1; }
 done

@@ -82,12 +82,17 @@ bin=$root/usr/bin
 "$bin/fonttootb" FONT.BIN >font.otb
 "$bin/fonttottf" FONT.BIN >font.ttf
 "$bin/screentoppm" sample.raw >sample.ppm
+gzip -9n <font.psf >font.psf.gz
+"$bin/psftofont" font.psf.gz >psf.bin
+"$bin/bdftofont" font.bdf >bdf.bin
 starts() { [ "$(head -c "${#2}" "$1")" = "$2" ] || { echo "$1 does not begin as it should"; exit 1; }; }
 starts_hex() { [ "$(head -c "$2" "$1" | od -An -tx1 | tr -d ' \n')" = "$3" ] || { echo "$1 does not begin with $3"; exit 1; }; }
 starts sample.pbm P4
 starts font.pbm P4
 cmp -s back.srf sample.srf || { echo "pbmtosrf round trip"; exit 1; }
 cmp -s back.bin FONT.BIN || { echo "pbmtofont round trip"; exit 1; }
+cmp -s psf.bin FONT.BIN || { echo "psftofont round trip"; exit 1; }
+cmp -s bdf.bin FONT.BIN || { echo "bdftofont round trip"; exit 1; }
 starts_hex font.psf 2 3604
 grep -q "^ENDFONT$" font.bdf || { echo "fonttobdf output"; exit 1; }
 starts_hex font.otb 4 00010000

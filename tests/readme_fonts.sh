@@ -15,6 +15,8 @@
 #   console  console-setup's configuration names the console font's file,
 #            which is the font
 #   web      Chromium draws the page's WOFF2 pixel for pixel
+#   from-console  the user's FONT.BIN is the glyph table of the console
+#            font the README names, in its code page
 # A line marked "# on a console" needs a real console and is not run.
 #
 # Run as root, after the sample command, on a system with only the sample
@@ -91,7 +93,7 @@ new_user() {
 
 as_user() { runuser -l "$1" -w DISPLAY,LANG -c "cd ~/work && $2"; }
 
-for way in tools desktop bitmap x11 console web; do new_user "readme-$way"; done
+for way in tools desktop bitmap x11 console web from-console; do new_user "readme-$way"; done
 run_block tools readme-tools "$checkout"
 run_block desktop readme-desktop /home/readme-desktop/work
 run_block bitmap readme-bitmap /home/readme-bitmap/work
@@ -104,6 +106,7 @@ for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.
 run_block x11 readme-x11 /home/readme-x11/work
 run_block console readme-console /home/readme-console/work
 run_block web readme-web /home/readme-web/work
+run_block from-console readme-from-console /home/readme-from-console/work
 
 echo "== what the users see"
 apt-get install -qq --no-install-recommends python3 netpbm x11-apps procps chromium >/dev/null
@@ -185,6 +188,14 @@ timeout 120 chromium --headless --disable-gpu --no-sandbox --disable-quic --no-f
   "file://$page/sheet.html" >/dev/null 2>&1 || fail "web: chromium did not draw the page"
 pngtopnm "$work/web.png" | ppmtopgm >"$work/web.pgm"
 $check compare "$work/web.pgm" "$font" 1 || fail "web: Chromium's drawing of the WOFF2"
+
+# from-console: the table the block made is the console font's, with the
+# Cyrillic capital A at 0x80, where code page 866 has it.
+table=/home/readme-from-console/work/FONT.BIN
+cmp -s "$table" <("$checkout/build/sample/psftofont" -c 866 /usr/share/consolefonts/CyrKoi-VGA16.psf.gz 2>/dev/null) ||
+  fail "from-console: FONT.BIN is not the KOI font's glyph table"
+[ "$(od -An -tx1 -j $((0x80 * 16)) -N 16 "$table" | tr -d ' \n' | tr -d 0)" != "" ] ||
+  fail "from-console: the glyph at 0x80 is blank"
 
 [ "$failed" -eq 0 ] || exit 1
 echo "readme_fonts: every block of the README ran as written, and each way shows the font"

@@ -322,11 +322,20 @@ TEST_F(WindowsBuild, PictureToolsWriteTheirBytesUnchanged) {
   test::write_file(dir / "FONT.BIN", test::font_file().substr(18, 4096));
   test::write_file(dir / "pic.raw", test::screen());
   ASSERT_EQ(test::run_tool(std::string(TOOLS_DIR) + "/bitcrop", dir.path(), named({"pic"})).status, 0);
+  // The font readers, on the fonts the Linux tools make (the console font
+  // also gzip-compressed, which the Windows build expands with its own zlib).
+  test::write_file(dir / "font.psf",
+                   test::run_tool(std::string(TOOLS_DIR) + "/fonttopsf", dir.path(), named({"-c", "850", "FONT.BIN"})).output);
+  test::write_file(dir / "font.bdf",
+                   test::run_tool(std::string(TOOLS_DIR) + "/fonttobdf", dir.path(), named({"-c", "852", "FONT.BIN"})).output);
+  ASSERT_EQ(std::system(("gzip -9nc " + dir / "font.psf" + " > " + dir / "font.psf.gz").c_str()), 0);
   const struct {
     const char* tool;
     std::vector<std::string> arguments;
+    bool gives_the_table = false;
   } cases[] = {
       {"srftopbm", {"pic.srf"}}, {"fonttopbm", {"FONT.BIN"}}, {"fonttopsf", {"FONT.BIN"}}, {"fonttobdf", {"FONT.BIN"}},
+      {"psftofont", {"-c", "850", "font.psf.gz"}, true}, {"bdftofont", {"-c", "852", "font.bdf"}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tool);
@@ -334,6 +343,7 @@ TEST_F(WindowsBuild, PictureToolsWriteTheirBytesUnchanged) {
     const test::Outcome got = run_windows(c.tool, dir, named(c.arguments));
     EXPECT_EQ(got.status, 0);
     EXPECT_EQ(got.output, expected.output);
+    if (c.gives_the_table) EXPECT_TRUE(got.output == test::read_file(dir / "FONT.BIN")) << "the table back";
   }
   const test::Outcome picture = test::run_tool(std::string(TOOLS_DIR) + "/srftopbm", dir.path(), named({"pic.srf"}));
   const test::Outcome back = run_windows("pbmtosrf", dir, named({}, picture.output));

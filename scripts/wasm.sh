@@ -16,12 +16,12 @@ bash scripts/deps.sh wasm
 # The fonts' dates in the page's programs and the Linux tools' alike.
 export_source_date_epoch
 
-# fonttottf --woff2 compresses with Debian's encoder and Brotli, built here
-# from their source packages. Small rather than fast: the page carries every
+# fonttottf --woff2 compresses with Debian's encoder and Brotli, and the font
+# readers expand gzip with zlib, built here from their source packages. Small rather than fast: the page carries every
 # module, and each run is a few milliseconds either way.
 bash scripts/wasm_sources.sh build/wasm-sources
 cmake -S . -B build/wasm --no-warn-unused-cli --toolchain cmake/wasi.cmake -DCMAKE_BUILD_TYPE=MinSizeRel \
-  -DWOFF2_SOURCES="$PWD/build/wasm-sources" >/dev/null
+  -DWOFF2_SOURCES="$PWD/build/wasm-sources" -DZLIB_SOURCES="$PWD/build/wasm-sources/zlib" >/dev/null
 cmake --build build/wasm -j "$jobs" >/dev/null
 echo "wasm: build/wasm/bitcrop.html, $(wc -c <build/wasm/bitcrop.html) bytes"
 [ "${1:-}" = build ] && exit 0

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# Debian's WOFF2 encoder and Brotli, as the source packages of the very
-# versions installed (libwoff1, libbrotli1), unpacked into the folder $1 for
-# the WebAssembly build of fonttottf, which must compress as the Linux tool
-# does. apt fetches them through a state of its own (deb-src entries made of
+# Debian's WOFF2 encoder, Brotli and zlib, as the source packages of the
+# very versions installed (libwoff1, libbrotli1, zlib1g), unpacked into the
+# folder $1 for the WebAssembly build of fonttottf, which must compress as the
+# Linux tool does, and of the font readers, which expand gzip as it does. apt fetches them through a state of its own (deb-src entries made of
 # this system's sources, its own lists), so the system's apt is left as it is.
 set -euo pipefail
 folder=$1
 mkdir -p "$folder"
 cd "$folder"
 want() { dpkg-query -W -f '${source:Package}=${source:Version}' "$1"; }
-packages=("$(want libwoff1)" "$(want libbrotli1)")
+packages=("$(want libwoff1)" "$(want libbrotli1)" "$(want zlib1g)")
 if [ -f fetched ] && [ "$(cat fetched)" = "${packages[*]}" ]; then exit 0; fi
 rm -rf ./*
 state=$PWD/apt-state
@@ -26,4 +26,5 @@ apt-get "${options[@]}" source "${packages[@]}" >/dev/null
 rm -rf "$state"
 ln -sfn "$(ls -d woff2-*/ | head -n 1)" woff2
 ln -sfn "$(ls -d brotli-*/ | head -n 1)" brotli
+ln -sfn "$(ls -d zlib-*/ | head -n 1)" zlib
 echo "${packages[*]}" >fetched

@@ -262,6 +262,25 @@ def main():
             same(name, data, "Web font (WOFF2)", "fonttottf", ["-c", "866", "--nine", "--aspect", "--woff2", name],
                  base + ".woff2", {"Code page": "866", "9-pixel cells (--nine)": True, "the monitor's pixels (--aspect)": True})
 
+        # A console font (as Debian ships it) and an X font back into a glyph
+        # table, which then gets a card of its own with every font.
+        font_name = os.path.basename(console_font)
+        font_data = open(console_font, "rb").read()
+        bdf = linux(tools, "fonttobdf", ["-c", "852", "FONT.BIN"], {"FONT.BIN": glyphs}, os.path.join(work, "linux"))[1]
+        for name, data, tool, page_name, table_name in (
+                (font_name, font_data, "psftofont", "850", font_name.split(".")[0] + ".bin"),
+                ("dos.bdf", bdf, "bdftofont", "852", "dos.bin")):
+            choose(name, data)
+            made = same(name, data, "The glyph table", tool, ["-c", page_name, name], table_name,
+                        {"Code page": page_name})[table_name]
+            browser.wait_for("!!document.querySelector('section[data-name=%s]')" % json.dumps(table_name),
+                             table_name + "'s card")
+            if tool == "bdftofont":
+                check(made == glyphs, "the X font's glyph table is the table it was made of")
+            same(table_name, made, "Console font (PSF)", "fonttopsf", ["-c", "437", table_name],
+                 table_name[:-4] + ".psf", {"Code page": "437", "9-pixel cells (--nine)": False,
+                                            "the monitor's pixels (--aspect)": False})
+
         # The glyph sheet as the page draws it, pixel for pixel fonttopbm's.
         press("FONT.BIN", "Draw the glyph sheet", {})
         box = browser.evaluate("(() => { const r = document.querySelector('section[data-name=\"FONT.BIN\"] canvas')"

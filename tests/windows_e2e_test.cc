@@ -343,7 +343,9 @@ TEST_F(WindowsBuild, PictureToolsWriteTheirBytesUnchanged) {
     const test::Outcome got = run_windows(c.tool, dir, named(c.arguments));
     EXPECT_EQ(got.status, 0);
     EXPECT_EQ(got.output, expected.output);
-    if (c.gives_the_table) EXPECT_TRUE(got.output == test::read_file(dir / "FONT.BIN")) << "the table back";
+    if (c.gives_the_table) {
+      EXPECT_TRUE(got.output == test::read_file(dir / "FONT.BIN")) << "the table back";
+    }
   }
   const test::Outcome picture = test::run_tool(std::string(TOOLS_DIR) + "/srftopbm", dir.path(), named({"pic.srf"}));
   const test::Outcome back = run_windows("pbmtosrf", dir, named({}, picture.output));

@@ -50,6 +50,13 @@ const Page = (() => {
   // for it.
   function kindOf(name, bytes) {
     const magic = latin1(bytes.subarray(0, 2));
+    // A font to bring back into a glyph table: PSF (Debian ships it
+    // gzip-compressed) or BDF; the reader says what is wrong with one.
+    const gzip = magic === "\x1f\x8b";
+    if (latin1(bytes.subarray(0, 10)) === "STARTFONT " || (gzip && /\.bdf\.gz$/i.test(name))) return "an X font (BDF)";
+    if (magic === "\x36\x04" || latin1(bytes.subarray(0, 4)) === "\x72\xb5\x4a\x86" || gzip) {
+      return "a console font (PSF)";
+    }
     if (magic === "P1" || magic === "P4") {
       const picture = decodePicture(bytes);
       if (picture && picture.width === 128 && picture.height === 256) return "a glyph sheet (PBM picture)";
@@ -86,7 +93,16 @@ const Page = (() => {
       { label: "Run bitcrop", tool: "bitcrop", args: [base], writes: base + ".srf", console: true },
       { label: "Run fontgrab", tool: "fontgrab", args: [name], writes: "FONT.BIN", console: true },
     ];
+    // The table made of a font gets a card of its own, with every font
+    // that a table gives.
+    const tableName = baseName(name.replace(/\.gz$/i, "")) + ".bin";
     switch (kind) {
+      case "a console font (PSF)":
+        return [{ label: "The glyph table", tool: "psftofont", args: ["-c", options.codePage, name], save: tableName,
+                  card: true }];
+      case "an X font (BDF)":
+        return [{ label: "The glyph table", tool: "bdftofont", args: ["-c", options.codePage, name], save: tableName,
+                  card: true }];
       case "a screen image":
         return [always[0],
           { label: "The screen in colour", tool: "screentoppm", args: [...(options.window ? ["-w"] : []), name],
@@ -187,6 +203,7 @@ const Page = (() => {
       out.append(draw(decodePicture(made), action.label));
     }
     out.append(link(made, madeName));
+    if (action.card) show(madeName, made);
   }
 
   function option(card, kind, text, extra = {}) {
@@ -214,7 +231,8 @@ const Page = (() => {
     const options = document.createElement("div");
     options.className = "options";
     card.append(options);
-    const codePage = kind === "a glyph table" ? option(options, "select", "Code page") : null;
+    const font = kind === "a console font (PSF)" || kind === "an X font (BDF)";
+    const codePage = kind === "a glyph table" || font ? option(options, "select", "Code page") : null;
     const nine = kind === "a glyph table" ? option(options, "checkbox", "9-pixel cells (--nine)") : null;
     const aspect = kind === "a glyph table" ? option(options, "checkbox", "the monitor's pixels (--aspect)") : null;
     const window_ = kind === "a screen image" ? option(options, "checkbox", "outline the window (-w)") : null;

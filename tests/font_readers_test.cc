@@ -121,6 +121,8 @@ TEST(PsfReader, ReadsTheGlyphsAndTheCharactersOfEitherVersion) {
     EXPECT_EQ(read->font.no_characters, "");
   }
   EXPECT_EQ(psf(psf2(3, "", 0)).font.no_characters, "the font has no Unicode table");
+  // A character listed for two glyphs leads to the first.
+  EXPECT_EQ(psf(psf2(3, utf8_table(3, {"B", "A", "A"}))).font.by_character.at(U'A'), 1u);
 }
 
 // A BDF font of the glyphs given, each "ENCODING ...", "BBX ...", and its rows.

@@ -25,18 +25,20 @@ int fail(const FilterTool& tool, const std::string& message) {
   return 1;
 }
 
-// The whole block, or the message why not; one byte more than allowed is
-// enough to refuse it, so a huge wrong file is not read to its end.
-bool read_block(const FilterTool& tool, std::FILE* in, std::vector<std::uint8_t>& bytes, std::string& error) {
-  bytes.resize(tool.input_size + 1);
+// The whole block of size bytes of what, or the message why not; one byte
+// more than allowed is enough to refuse it, so a huge wrong file is not read
+// to its end.
+bool read_block(const char* what, std::size_t size, std::FILE* in, std::vector<std::uint8_t>& bytes,
+                std::string& error) {
+  bytes.resize(size + 1);
   const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in);
   if (std::ferror(in)) {
     error = std::strerror(errno);
     return false;
   }
-  if (got != tool.input_size) {
-    const std::string length = got > tool.input_size ? "more than " + std::to_string(tool.input_size) : std::to_string(got);
-    error = std::string("not ") + tool.what + ": " + length + " bytes, where exactly " + std::to_string(tool.input_size) +
+  if (got != size) {
+    const std::string length = got > size ? "more than " + std::to_string(size) : std::to_string(got);
+    error = std::string("not ") + what + ": " + length + " bytes, where exactly " + std::to_string(size) +
             " are expected";
     return false;
   }
@@ -74,9 +76,13 @@ void reserve_closed_standard_handles() {
 #endif
 }
 
-bool read_input(const FilterTool& tool, const char* path, Input& input, std::string& error) {
+// Reads the file path (nullptr: standard input), shown as label, with
+// read_file into bytes; refuses the file that standard output is open on,
+// whatever name it goes by, before reading a byte of it.
+template <typename ReadFile>
+bool read_file_apart(const char* path, const std::string& label, ReadFile read_file, std::vector<std::uint8_t>& bytes,
+                     std::string& error) {
   std::FILE* in = path == nullptr ? stdin : std::fopen(path, "rb");
-  const std::string label = input.label();
   if (in == nullptr) {
     error = label + ": " + std::strerror(errno);
     return false;
@@ -86,16 +92,32 @@ bool read_input(const FilterTool& tool, const char* path, Input& input, std::str
     if (in != stdin) std::fclose(in);
     return false;
   }
-  bool read;
-  if (tool.read != nullptr) {
-    read = tool.read(in, input.bytes, error);
-    if (!read && std::ferror(in)) error = std::strerror(errno);
-  } else {
-    read = read_block(tool, in, input.bytes, error);
-  }
+  const bool read = read_file(in, bytes, error);
+  if (!read && std::ferror(in)) error = std::strerror(errno);
   if (!read) error = label + ": " + error;
   if (in != stdin) std::fclose(in);
   return read;
+}
+
+bool read_input(const FilterTool& tool, const char* path, Input& input, std::string& error) {
+  return read_file_apart(path, input.label(), [&](std::FILE* in, std::vector<std::uint8_t>& bytes, std::string& why) {
+    return tool.read != nullptr ? tool.read(in, bytes, why) : read_block(tool.what, tool.input_size, in, bytes, why);
+  }, input.bytes, error);
+}
+
+// The files that the options given name, each read whole.
+bool read_option_files(const FilterTool& tool, Input& input, std::string& error) {
+  for (const ToolOption& o : tool.options) {
+    const std::string* name = input.value(o.key);
+    if (o.file_what == nullptr || name == nullptr) continue;
+    std::vector<std::uint8_t> bytes;
+    const auto read_file = [&](std::FILE* in, std::vector<std::uint8_t>& into, std::string& why) {
+      return read_block(o.file_what, o.file_size, in, into, why);
+    };
+    if (!read_file_apart(name->c_str(), shown(*name), read_file, bytes, error)) return false;
+    input.files.emplace_back(o.key, std::move(bytes));
+  }
+  return true;
 }
 
 bool output_is_terminal() {
@@ -173,6 +195,13 @@ const std::string* Input::value(int key) const {
   return found;
 }
 
+const std::vector<std::uint8_t>* Input::file(int key) const {
+  for (const auto& [option, read] : files) {
+    if (option == key) return &read;
+  }
+  return nullptr;
+}
+
 std::string Input::label() const { return file_name.empty() ? "standard input" : shown(file_name); }
 
 int run(const FilterTool& tool, int argc, char** argv, Convert convert) {
@@ -226,6 +255,8 @@ int run(const FilterTool& tool, int argc, char** argv, Convert convert) {
     return fail(tool, "standard output is a terminal; redirect the result to a file or a pipe");
   }
   std::string error;
+  if (!read_option_files(tool, input, error)) return fail(tool, error);
+  if (tool.check != nullptr && !(error = tool.check(input)).empty()) return fail(tool, error);
   if (!read_input(tool, path, input, error)) return fail(tool, error);
   const Output output = convert(input);
   if (!output.error.empty()) return fail(tool, output.error);

@@ -30,16 +30,27 @@ struct ToolOption {
   // given: any value.
   std::string (*check)(std::string_view value) = nullptr;
   bool takes_value = true;  // false for a switch, whose value is then empty
+  // An option whose value names a file that the tool reads besides its
+  // input (a palette): the harness reads it whole, exactly file_size bytes
+  // of what file_what says, before the input, and keeps it apart from the
+  // output as it keeps the input.
+  const char* file_what = nullptr;
+  std::size_t file_size = 0;
 };
 
 struct Input {
   std::vector<std::uint8_t> bytes;  // the input block, or what the tool's reader made of the input
   std::string file_name;            // as given; empty for standard input
   std::vector<std::pair<int, std::string>> values;  // the tool's options given, by key
+  // The bytes of the file that each option with a file_what names, by key.
+  std::vector<std::pair<int, std::vector<std::uint8_t>>> files;
 
   // The value given for the option, the last one when it was given twice;
   // nullptr when it was not given.
   const std::string* value(int key) const;
+  // The bytes of the file that the option named, or nullptr when it was not
+  // given.
+  const std::vector<std::uint8_t>* file(int key) const;
   // How a message names the input: its name as shown(), or "standard input".
   std::string label() const;
 };
@@ -70,6 +81,10 @@ struct FilterTool {
   // refused there, since its bytes would fill the screen and could drive it.
   bool text_output = false;
   std::span<const ToolOption> options = {};
+  // The message for options that cannot be taken together, or for an
+  // option's file that cannot serve, or empty; asked once the options'
+  // files are read, before the input is.
+  std::string (*check)(const Input& options) = nullptr;
 };
 
 // The length of the well-formed UTF-8 character at the start of bytes, or 0

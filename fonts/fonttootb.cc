@@ -27,15 +27,15 @@ constexpr filter::FilterTool FONTTOOTB{
              "                 [--nine] [FILE]\n"
              "Write the glyph table FILE (4096 bytes, as fontgrab writes FONT.BIN) as an\n"
              "OpenType bitmap font (OTB) on standard output: the 256 glyphs of 8x16 as\n"
-             "one strike of 16 pixels, for fontconfig and the GTK and Qt applications\n"
-             "that find fonts through it. Each glyph stands under the Unicode character\n"
-             "of DOS code page CP: 437 (the default), 850, 852, 860, 863, 865 or 866,\n"
-             "or none to put them at U+F000 to U+F0FF for a font that is not text. The\n"
-             "font's family is NAME (1 to 200 characters of printable ASCII, no\n"
-             "blanks), or else FILE without its extension. With no FILE, or when FILE\n"
-             "is -, read standard input (the font is then named font). With --copyright,\n"
-             "the font's copyright notice is TEXT (printable ASCII). With --nine, cells\n"
-             "of 9x16 as a VGA drew them.\n",
+             "strikes of 16, 32 and 48 pixels, for fontconfig and the GTK and Qt\n"
+             "applications that find fonts through it. Each glyph stands under the\n"
+             "Unicode character of DOS code page CP: 437 (the default), 850, 852, 860,\n"
+             "863, 865 or 866, or none to put them at U+F000 to U+F0FF for a font that\n"
+             "is not text. The font's family is NAME (1 to 200 characters of printable\n"
+             "ASCII, no blanks), or else FILE without its extension. With no FILE, or\n"
+             "when FILE is -, read standard input (the font is then named font). With\n"
+             "--copyright, the font's copyright notice is TEXT (printable ASCII). With\n"
+             "--nine, cells of 9x16 as a VGA drew them.\n",
     .what = "a glyph table",
     .input_size = fontgrab::GLYPH_TABLE_BYTES,
     .options = fonts::NAMED_FONT_OPTIONS};

@@ -5,9 +5,7 @@
 // bitcrop cuts outlined on its own outermost pixels, which the bitmap never
 // holds.
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "bitcrop/convert_screen.h"
@@ -21,7 +19,9 @@ using bitcrop::RAW_STRIDE;
 constexpr std::size_t SCREEN_ROWS = RAW_BYTES / RAW_STRIDE;
 constexpr std::size_t PALETTE_BYTES = 768;
 
-constexpr filter::ToolOption PALETTE_OPTION{'p', "palette", "a palette file"};
+// The palette file, which the harness reads before the screen: 256 colours of
+// red, green and blue.
+constexpr filter::ToolOption PALETTE_OPTION{'p', "palette", "a palette file", nullptr, true, "a palette", PALETTE_BYTES};
 constexpr filter::ToolOption EIGHT_OPTION{filter::LONG_ONLY, "eight", "", nullptr, false};
 constexpr filter::ToolOption WINDOW_OPTION{'w', "window", "", nullptr, false};
 constexpr std::array<filter::ToolOption, 3> OPTIONS{PALETTE_OPTION, EIGHT_OPTION, WINDOW_OPTION};
@@ -39,41 +39,40 @@ bool read_screen(std::FILE* in, std::vector<std::uint8_t>& bytes, std::string& e
   return true;
 }
 
-// The palette of the file named, in 8 bits; false with the message why not.
-bool palette_of(const std::string& name, bool eight, pbm::Palette& palette, std::string& error) {
-  std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (file == nullptr) {
-    error = filter::shown(name) + ": " + std::strerror(errno);
-    return false;
+// Whether the options go together and the palette holds what --eight says,
+// before a byte of the screen is read.
+std::string check_palette(const filter::Input& options) {
+  const std::vector<std::uint8_t>* palette = options.file(PALETTE_OPTION.key);
+  const bool eight = options.value(EIGHT_OPTION.key) != nullptr;
+  if (palette == nullptr) {
+    return eight ? "--eight says how the palette given with -p holds its colours (see --help)" : "";
   }
-  std::array<std::uint8_t, PALETTE_BYTES + 1> bytes{};
-  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-  const bool failed = std::ferror(file) != 0;
-  const int read_error = errno;
-  std::fclose(file);
-  if (failed) {
-    error = filter::shown(name) + ": " + std::strerror(read_error);
-    return false;
-  }
-  if (got != PALETTE_BYTES) {
-    error = filter::shown(name) + ": not a palette: " +
-            (got > PALETTE_BYTES ? "more than 768" : std::to_string(got)) +
-            " bytes, where exactly 768 (256 colours of red, green and blue) are expected";
-    return false;
-  }
-  for (std::size_t n = 0; n < 256; ++n) {
-    std::array<std::uint8_t, 3> rgb{bytes[3 * n], bytes[3 * n + 1], bytes[3 * n + 2]};
-    for (std::uint8_t& value : rgb) {
-      if (!eight && value > 63) {
-        error = filter::shown(name) + ": colour " + std::to_string(n) + " has the value " + std::to_string(value) +
-                ", past the 63 of a 6-bit palette (for one of 8 bits, give --eight)";
-        return false;
-      }
-      if (!eight) value = pbm::eight_bits(value);
+  for (std::size_t at = 0; !eight && at < palette->size(); ++at) {
+    if ((*palette)[at] > 63) {
+      return filter::shown(*options.value(PALETTE_OPTION.key)) + ": colour " + std::to_string(at / 3) +
+             " has the value " + std::to_string((*palette)[at]) +
+             ", past the 63 of a 6-bit palette (for one of 8 bits, give --eight)";
     }
-    palette[n] = {rgb[0], rgb[1], rgb[2]};
   }
-  return true;
+  return {};
+}
+
+// The palette in 8 bits: the one given, which check_palette has held, or
+// the VGA's.
+pbm::Palette palette_of(const filter::Input& input) {
+  const std::vector<std::uint8_t>* given = input.file(PALETTE_OPTION.key);
+  const bool eight = input.value(EIGHT_OPTION.key) != nullptr;
+  const auto widened = [&](std::uint8_t value) { return eight ? value : pbm::eight_bits(value); };
+  pbm::Palette palette{};
+  constexpr pbm::Palette VGA = pbm::vga_palette();
+  for (std::size_t n = 0; n < 256; ++n) {
+    if (given == nullptr) {
+      palette[n] = {pbm::eight_bits(VGA[n].red), pbm::eight_bits(VGA[n].green), pbm::eight_bits(VGA[n].blue)};
+    } else {
+      palette[n] = {widened((*given)[3 * n]), widened((*given)[3 * n + 1]), widened((*given)[3 * n + 2])};
+    }
+  }
+  return palette;
 }
 
 bool on_window_edge(std::size_t x, std::size_t y) {
@@ -84,19 +83,7 @@ bool on_window_edge(std::size_t x, std::size_t y) {
 }
 
 filter::Output draw(const filter::Input& input) {
-  pbm::Palette palette{};
-  const std::string* file = input.value(PALETTE_OPTION.key);
-  const bool eight = input.value(EIGHT_OPTION.key) != nullptr;
-  if (file == nullptr) {
-    if (eight) return {.error = "--eight says how the palette given with -p holds its colours (see --help)"};
-    constexpr pbm::Palette VGA = pbm::vga_palette();
-    for (std::size_t n = 0; n < 256; ++n) {
-      palette[n] = {pbm::eight_bits(VGA[n].red), pbm::eight_bits(VGA[n].green), pbm::eight_bits(VGA[n].blue)};
-    }
-  } else {
-    std::string error;
-    if (!palette_of(*file, eight, palette, error)) return {.error = error};
-  }
+  const pbm::Palette palette = palette_of(input);
   const bool outlined = input.value(WINDOW_OPTION.key) != nullptr;
   std::string picture = "P6\n320 200\n255\n";
   picture.reserve(picture.size() + RAW_BYTES * 3);
@@ -129,7 +116,8 @@ constexpr filter::FilterTool SCREENTOPPM{
              "standard input.\n",
     .what = "a screen image",
     .read = read_screen,
-    .options = OPTIONS};
+    .options = OPTIONS,
+    .check = check_palette};
 
 }  // namespace
 

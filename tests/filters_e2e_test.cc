@@ -274,6 +274,7 @@ TEST(Filters, AClosedStandardHandleIsNamedAsSuch) {
 // bad one ends the run at once, even with an input that never ends.
 TEST(Filters, EveryOptionIsCheckedBeforeTheInputIsRead) {
   TempDir dir;
+  test::write_file(dir / "high.pal", std::string(768, '\x40'));
   const struct {
     const char* program;
     std::vector<std::string> arguments;
@@ -285,6 +286,11 @@ TEST(Filters, EveryOptionIsCheckedBeforeTheInputIsRead) {
       {FONTTOTTF_PATH, {"-n", "", "-c", "999"}, "fonttottf: a font name is 1 to 200 characters (see --help)\n"},
       {FONTTOTTF_PATH, {"-c", "999", "-n", ""},
        "fonttottf: unknown code page 999: one of 437, 850, 852, 860, 863, 865, 866, or none (see --help)\n"},
+      // The palette's rules and file too, before a byte of the screen.
+      {SCREENTOPPM_PATH, {"--eight"}, "screentoppm: --eight says how the palette given with -p holds its colours (see --help)\n"},
+      {SCREENTOPPM_PATH, {"-p", "missing.pal"}, "screentoppm: missing.pal: No such file or directory\n"},
+      {SCREENTOPPM_PATH, {"-p", "high.pal"},
+       "screentoppm: high.pal: colour 0 has the value 64, past the 63 of a 6-bit palette (for one of 8 bits, give --eight)\n"},
       {PSFTOFONT_PATH, {"-c", "437x"},
        "psftofont: unknown code page 437x: one of 437, 850, 852, 860, 863, 865, 866, or none (see --help)\n"},
       {BDFTOFONT_PATH, {"-n", "x"}, "bdftofont: unknown option -n (see --help)\n"},

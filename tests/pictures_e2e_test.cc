@@ -1,6 +1,7 @@
 // The picture filters end to end: the SRF window and the glyph sheet drawn as
 // PBM pictures, and back.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -232,14 +233,15 @@ TEST(ScreenColours, APaletteOfTheUsersAndWhatIsRefused) {
   high[700] = 64;
   test::write_file(dir / "high.pal", high);
   test::write_file(dir / "short.pal", six.substr(0, 767));
+  test::write_file(dir / "long.pal", six + '\0');
   test::write_file(dir / "short.raw", screen.substr(0, 63999));
   const struct {
     std::vector<std::string> arguments;
     std::string message;
   } refused[] = {
-      {{"-p", "short.pal", "s.raw"},
-       "screentoppm: short.pal: not a palette: 767 bytes, where exactly 768 (256 colours of red, green and blue) are "
-       "expected\n"},
+      {{"-p", "short.pal", "s.raw"}, "screentoppm: short.pal: not a palette: 767 bytes, where exactly 768 are expected\n"},
+      {{"-p", "long.pal", "s.raw"},
+       "screentoppm: long.pal: not a palette: more than 768 bytes, where exactly 768 are expected\n"},
       {{"-p", "high.pal", "s.raw"},
        "screentoppm: high.pal: colour 233 has the value 64, past the 63 of a 6-bit palette (for one of 8 bits, give "
        "--eight)\n"},
@@ -254,6 +256,32 @@ TEST(ScreenColours, APaletteOfTheUsersAndWhatIsRefused) {
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.output, "");
     EXPECT_EQ(outcome.errors, r.message);
+  }
+}
+
+// The palette is kept apart from the output as the screen is: standard
+// output on it, under its name or a link's, is refused before anything is
+// written, and the palette keeps every byte.
+TEST(ScreenColours, APaletteIsNeverWrittenOver) {
+  TempDir dir;
+  test::write_file(dir / "s.raw", std::string(64000, '\x01'));
+  const std::string palette(768, '\x07');
+  test::write_file(dir / "p.pal", palette);
+  ASSERT_EQ(::symlink("p.pal", (dir / "link.pal").c_str()), 0);
+  for (const bool append : {true, false}) {
+    for (const char* name : {"p.pal", "link.pal"}) {
+      SCOPED_TRACE(std::string(name) + (append ? " >>" : " 1<>"));
+      Launch launch;
+      launch.arguments = {"-p", name, "s.raw"};
+      launch.output_kind = test::Output::INTO;
+      launch.output_into = "p.pal";
+      launch.output_into_append = append;
+      launch.output_into_read_write = !append;
+      const test::Outcome outcome = test::run_tool(SCREENTOPPM_PATH, dir.path(), launch);
+      EXPECT_EQ(outcome.status, 1);
+      EXPECT_EQ(outcome.errors, "screentoppm: " + std::string(name) + ": standard output is this input file; write elsewhere\n");
+      EXPECT_TRUE(test::read_file(dir / "p.pal") == palette);
+    }
   }
 }
 

@@ -155,7 +155,9 @@ Outcome run_tool(const std::string& program, const std::string& folder, const La
       case Output::BROKEN_PIPE: move_to(output_pipe[1], 1); break;
       case Output::STALLED_PIPE: ::close(output_pipe[0]); move_to(output_pipe[1], 1); break;
       case Output::INTO:
-        move_to(::open(launch.output_into.c_str(), launch.output_into_read_write ? O_RDWR : O_WRONLY | O_CREAT | O_TRUNC,
+        move_to(::open(launch.output_into.c_str(), launch.output_into_read_write ? O_RDWR
+                                     : launch.output_into_append   ? O_WRONLY | O_APPEND
+                                                                   : O_WRONLY | O_CREAT | O_TRUNC,
                        0666),
                 1);
         break;

@@ -14,7 +14,7 @@ enum class Input { FILE, PIPE, CLOSED, TERMINAL };
 // STALLED_PIPE: a pipe already full, whose reader reads only once the child
 // has ended (a pager nobody pages, a stalled connection), or after stall_ms.
 // INTO: a file of the folder, output_into, opened as the shell's > does it,
-// or its 1<> when output_into_read_write.
+// or its 1<> when output_into_read_write, or its >> when output_into_append.
 enum class Output { PIPE, FILE, FULL, CLOSED, TERMINAL, BROKEN_PIPE, STALLED_PIPE, INTO };
 
 struct Launch {
@@ -29,6 +29,7 @@ struct Launch {
   bool errors_closed = false;      // started with standard error closed
   std::string output_into;
   bool output_into_read_write = false;
+  bool output_into_append = false;
   int stall_ms = 0;
   // A terminal in raw mode: no line editing, and Enter sends a lone carriage
   // return.

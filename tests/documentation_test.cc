@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include "fonts/code_pages.h"
 #include "tests/dos_redirections.h"
 #include "tests/subprocess.h"
 #include "tests/texts.h"
@@ -113,3 +116,62 @@ TEST(Documentation, TheReadmesDosTableListsEveryHarmfulRedirectionMeasured) {
   EXPECT_EQ(rows, std::vector<std::string>(std::begin(test::HARMFUL_DOS_REDIRECTIONS),
                                            std::end(test::HARMFUL_DOS_REDIRECTIONS)));
 }
+
+namespace {
+
+// The lists of code pages in a text: each run of three or more of the
+// numbers that name one, in ascending order, with at most a few words
+// between them ("0x15 in 850 and 863, 0x14 in 852" is no list).
+std::vector<std::vector<std::string>> code_page_lists(const std::string& text) {
+  static const std::regex NUMBER(R"(\b(437|85[02]|86[0356])\b)");
+  constexpr std::ptrdiff_t NEAR = 40;
+  std::vector<std::vector<std::string>> lists;
+  std::vector<std::string> run;
+  std::ptrdiff_t run_end = -NEAR - 1;
+  const auto close_run = [&] {
+    if (run.size() >= 3) lists.push_back(run);
+    run.clear();
+  };
+  for (auto at = std::sregex_iterator(text.begin(), text.end(), NUMBER); at != std::sregex_iterator(); ++at) {
+    if (at->position() - run_end > NEAR || (!run.empty() && at->str() <= run.back())) close_run();
+    run.push_back(at->str());
+    run_end = at->position() + at->length();
+  }
+  close_run();
+  return lists;
+}
+
+// Every list of code pages that a user reads (the README, the manual pages,
+// the Windows guide, each font tool's --help, the page's script) is the
+// tools' own, which -c takes: none drops or adds one.
+TEST(Documentation, EveryListOfCodePagesIsTheOneTheToolsTake) {
+  std::vector<std::string> names;
+  std::istringstream own{std::string(fonts::CODE_PAGE_NAMES)};
+  for (std::string name; std::getline(own, name, ',');) names.push_back(name.substr(name.find_first_not_of(' ')));
+  ASSERT_EQ(names.size(), 7u);
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (const char* file : {"README.md", "packaging/README.windows.txt", "web/page.js", "web/index.html"}) {
+    texts.emplace_back(file, test::read_file(std::string(SOURCE_DIR) + "/" + file));
+  }
+  for (const auto& page : std::filesystem::directory_iterator(std::string(SOURCE_DIR) + "/man")) {
+    texts.emplace_back(page.path().filename().string(), test::read_file(page.path().string()));
+  }
+  test::TempDir dir;
+  for (const char* tool : {FONTTOPSF_PATH, FONTTOBDF_PATH, FONTTOOTB_PATH, FONTTOTTF_PATH, PSFTOFONT_PATH,
+                           BDFTOFONT_PATH}) {
+    test::Launch launch;
+    launch.arguments = {"--help"};
+    texts.emplace_back(std::string(tool) + " --help", test::run_tool(tool, dir.path(), launch).output);
+  }
+  std::size_t lists = 0;
+  for (const auto& [where, text] : texts) {
+    for (const std::vector<std::string>& list : code_page_lists(text)) {
+      EXPECT_EQ(list, names) << where;
+      ++lists;
+    }
+  }
+  // The README's, each manual page's of a font tool, each --help.
+  EXPECT_GE(lists, 13u);
+}
+
+}  // namespace

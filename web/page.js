@@ -6,7 +6,8 @@
 
 const Page = (() => {
   const modules = new Map();  // tool -> compiled module
-  const CODE_PAGES = ["437", "850", "852", "860", "863", "865", "866", "none"];
+  // The tools' own list, put in the page when it is built.
+  const CODE_PAGES = [...JSON.parse(document.getElementById("facts").textContent).codePages, "none"];
   const SCREEN_BYTES = 64000, SRF_BYTES = 1700, TABLE_BYTES = 4096, FONT_FILE_BYTES = 18 + 4096;
 
   async function load() {

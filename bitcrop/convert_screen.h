@@ -7,15 +7,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "bitcrop/screen_layout.h"
 #include "bitcrop/srf_layout.h"
 #include "frame/block_bytes.h"
 
 namespace bitcrop {
-
-inline constexpr std::uint16_t RAW_BYTES = 64000;
-inline constexpr std::size_t RAW_STRIDE = 320;
-inline constexpr std::size_t WINDOW_LEFT = 73;
-inline constexpr std::size_t WINDOW_TOP = 41;
 
 // The first number of the locations of this run's checks.
 inline constexpr std::uint16_t BITCROP_LOCATION_FILE = 0x0001;

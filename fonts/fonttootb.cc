@@ -18,7 +18,7 @@ filter::Output describe(const filter::Input& input) {
   const std::string family = fonts::font_name(input);
   // Sharp where a desktop asks for 16, 32 or 48 pixels (12, 24 and 36 points
   // at 96 dots per inch): a strike for each, rather than one scaled.
-  return fonts::glyph_table_sfnt(input, family, {.strikes = 3});
+  return fonts::glyph_table_sfnt(input, family, {.strikes = fonts::BITMAP_FONT_STRIKES});
 }
 
 constexpr filter::FilterTool FONTTOOTB{

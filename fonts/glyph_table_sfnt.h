@@ -16,6 +16,11 @@ struct SfntShape {
   int pixel_height = 64;
 };
 
+// The bitmap font's strikes (fonttootb): 16, 32 and 48 pixels, the sizes at
+// which desktops set text (12, 24 and 36 pt at 96 dots per inch), each drawn
+// pixel for pixel rather than scaled.
+inline constexpr int BITMAP_FONT_STRIKES = 3;
+
 // The OpenType font of input's glyph cells (8 or, with --nine, 9 wide) under
 // family, dated from SOURCE_DATE_EPOCH; or the message why not.
 filter::Output glyph_table_sfnt(const filter::Input& input, const std::string& family, const SfntShape& shape);

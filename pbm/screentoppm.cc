@@ -8,15 +8,16 @@
 #include <cstdio>
 #include <string>
 
-#include "bitcrop/convert_screen.h"
+#include "bitcrop/screen_layout.h"
+#include "bitcrop/srf_layout.h"
 #include "filter/filter_tool.h"
 #include "pbm/vga_palette.h"
 
 namespace {
 
 using bitcrop::RAW_BYTES;
+using bitcrop::RAW_ROWS;
 using bitcrop::RAW_STRIDE;
-constexpr std::size_t SCREEN_ROWS = RAW_BYTES / RAW_STRIDE;
 constexpr std::size_t PALETTE_BYTES = 768;
 
 // The palette file, which the harness reads before the screen: 256 colours of
@@ -87,7 +88,7 @@ filter::Output draw(const filter::Input& input) {
   const bool outlined = input.value(WINDOW_OPTION.key) != nullptr;
   std::string picture = "P6\n320 200\n255\n";
   picture.reserve(picture.size() + RAW_BYTES * 3);
-  for (std::size_t y = 0; y < SCREEN_ROWS; ++y) {
+  for (std::size_t y = 0; y < RAW_ROWS; ++y) {
     for (std::size_t x = 0; x < RAW_STRIDE; ++x) {
       pbm::Rgb colour = palette[input.bytes[y * RAW_STRIDE + x]];
       // The outline in the colour's opposite, so that it shows on any colour.

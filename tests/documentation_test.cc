@@ -11,6 +11,7 @@
 #include <string>
 
 #include "fonts/code_pages.h"
+#include "fonts/glyph_table_sfnt.h"
 #include "tests/dos_redirections.h"
 #include "tests/subprocess.h"
 #include "tests/texts.h"
@@ -172,6 +173,41 @@ TEST(Documentation, EveryListOfCodePagesIsTheOneTheToolsTake) {
   }
   // The README's, each manual page's of a font tool, each --help.
   EXPECT_GE(lists, 13u);
+}
+
+}  // namespace
+
+namespace {
+
+// The text with every run of blanks and line ends one blank, as a reader
+// reads it.
+std::string as_read(const std::string& text) {
+  std::string read;
+  for (const char c : text) {
+    const bool blank = c == ' ' || c == '\n' || c == '\t';
+    if (!blank || (!read.empty() && read.back() != ' ')) read += blank ? ' ' : c;
+  }
+  return read;
+}
+
+// The bitmap font's strikes, as fonttootb's --help, its manual page and the
+// README name them, are the ones it writes.
+TEST(Documentation, TheBitmapFontsStrikesAreNamedAsTheToolWritesThem) {
+  std::string sizes;
+  for (int k = 1; k <= fonts::BITMAP_FONT_STRIKES; ++k) {
+    sizes += std::to_string(16 * k) + (k == fonts::BITMAP_FONT_STRIKES ? "" : k + 1 == fonts::BITMAP_FONT_STRIKES ? " and " : ", ");
+  }
+  const std::string phrase = sizes + " pixels";
+  test::TempDir dir;
+  test::Launch launch;
+  launch.arguments = {"--help"};
+  EXPECT_NE(as_read(test::run_tool(FONTTOOTB_PATH, dir.path(), launch).output).find("strikes of " + phrase),
+            std::string::npos)
+      << phrase;
+  for (const char* file : {"man/fonttootb.1", "README.md"}) {
+    EXPECT_NE(as_read(test::read_file(std::string(SOURCE_DIR) + "/" + file)).find(phrase), std::string::npos)
+        << file << ": " << phrase;
+  }
 }
 
 }  // namespace

@@ -350,6 +350,44 @@ def main():
             choose(name, data)
             same(name, data, label, tool, args)
 
+        # Pictures read as the netpbm conventions say: a plain window is a
+        # window; a raw sheet whose pixels begin with a digit and a blank is
+        # drawn from its first byte; a header of a huge picture gives a card
+        # and breaks nothing.
+        def heading(name):
+            return browser.evaluate("document.querySelector('section[data-name=%s] h2').textContent" % json.dumps(name))
+
+        def drawn_bits(name):
+            return browser.evaluate("""(() => { const c = document.querySelector('section[data-name=%s] .result canvas');
+              if (!c) return [0, 0, []]; const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data; const bits = [];
+              for (let i = 0; i < d.length; i += 4) bits.push(d[i] < 128 ? 1 : 0); return [c.width, c.height, bits]; })()"""
+                                    % json.dumps(name))
+
+        window = bytes(range(256)) * 6 + bytes(1700 - 256 * 6)
+        plain = linux(tools, "srftopbm", ["w.srf"], {"w.srf": window}, os.path.join(work, "linux"))[1]
+        raw_rows = plain[len(b"P4\n160 85\n"):]
+        plain_pbm = b"P1\n# by hand\n160\n# rows\n85\n" + b"\n".join(
+            b"".join(b"1" if raw_rows[y * 20 + x // 8] & (0x80 >> (x % 8)) else b"0" for x in range(160)) for y in range(85))
+        choose("plain.pbm", plain_pbm)
+        check(heading("plain.pbm").endswith("a window (PBM picture), %d bytes" % len(plain_pbm)),
+              "a plain PBM window with comments is a window: %s" % heading("plain.pbm"))
+        same("plain.pbm", plain_pbm, "Back to an SRF bitmap", "pbmtosrf", ["plain.pbm"], "plain.srf")
+        # The sheet's first two bytes are glyph 0's and glyph 1's first rows.
+        for name, first in (("digits.bin", b"1 "), ("blanks.bin", b"\n#")):
+            table = bytearray(glyphs)
+            table[0], table[16] = first
+            choose(name, bytes(table))
+            press(name, "Draw the glyph sheet", {})
+            width, height, bits = drawn_bits(name)
+            expected = [1 if table[(y // 16 * 16 + x // 8) * 16 + y % 16] & (0x80 >> (x % 8)) else 0
+                        for y in range(256) for x in range(128)]
+            check((width, height) == (128, 256) and bits == expected,
+                  "a sheet whose pixels begin with %r is drawn from its first byte" % first)
+        choose("huge.pbm", b"P4\n100000 100000\n")
+        check(heading("huge.pbm").endswith("a PBM picture, 17 bytes"), "a huge picture's header gives a card: %s"
+              % heading("huge.pbm"))
+        same("huge.pbm", b"P4\n100000 100000\n", "Back to an SRF bitmap", "pbmtosrf", ["huge.pbm"])
+
         # No request beyond the page's own file; the policy refuses one.
         refused = browser.evaluate("fetch('https://example.invalid/x').then(() => 'sent', () => 'refused')")
         check(refused == "refused", "the content security policy refuses a request to another origin")

@@ -3,8 +3,8 @@ page's script and every tool's WebAssembly module inline (base64), so that
 it works opened from disk, where a browser fetches nothing else, and from
 any static web server. The content security policy allows exactly these
 inline scripts and style, by their hashes, and WebAssembly; no request.
-What the page must know of the tools (their code pages) comes from their
-sources, as data that no browser runs.
+What the page must know of the tools (sizes, geometry, code pages) comes
+from their sources, as data that no browser runs.
 
   build_page.py WEB_FOLDER MODULE_FOLDER OUTPUT TOOL...
 """
@@ -20,12 +20,39 @@ def sha256(text):
     return "'sha256-%s'" % base64.b64encode(hashlib.sha256(text.encode()).digest()).decode()
 
 
-def facts(web):
-    """What the page knows of the tools, taken from their sources: the code
-    pages that -c takes, as fonts/code_pages.h lists them."""
-    header = open(os.path.join(web, "..", "fonts", "code_pages.h"), encoding="utf-8").read()
-    names = re.search(r'CODE_PAGE_NAMES = "([^"]*)"', header).group(1)
-    return json.dumps({"codePages": names.split(", ")})
+# What the page must know of the tools, each from the one header that
+# defines it: the name in the page, the header, the C++ constant.
+FACTS = (
+    ("screenBytes", "bitcrop/screen_layout.h", "RAW_BYTES"),
+    ("screenWidth", "bitcrop/screen_layout.h", "RAW_STRIDE"),
+    ("windowColumns", "bitcrop/srf_layout.h", "WINDOW_COLUMNS"),
+    ("windowRows", "bitcrop/srf_layout.h", "WINDOW_ROWS"),
+    ("glyphTableBytes", "fontgrab/glyph_table.h", "GLYPH_TABLE_BYTES"),
+    ("glyphCount", "fontgrab/glyph_table.h", "GLYPH_COUNT"),
+    ("glyphWidth", "fontgrab/glyph_table.h", "GLYPH_WIDTH"),
+    ("glyphHeight", "fontgrab/glyph_table.h", "GLYPH_HEIGHT"),
+    ("fontHeaderBytes", "fontgrab/extract_font.h", "FONT_HEADER_BYTES"),
+    ("glyphsAcross", "pbm/glyph_sheet.h", "GLYPHS_ACROSS"),
+)
+
+
+def facts(sources):
+    """The page's facts as JSON, read off the sources; a constant that is not
+    a plain number where the page looks for it stops the build."""
+    def header(path):
+        return open(os.path.join(sources, path), encoding="utf-8").read()
+
+    known = {}
+    for name, path, constant in FACTS:
+        found = re.search(r"\b%s = (\d+);" % constant, header(path))
+        if not found:
+            raise SystemExit("build_page.py: %s holds no number %s" % (path, constant))
+        known[name] = int(found.group(1))
+    names = re.search(r'CODE_PAGE_NAMES = "([^"]*)"', header("fonts/code_pages.h"))
+    if not names:
+        raise SystemExit("build_page.py: fonts/code_pages.h holds no CODE_PAGE_NAMES")
+    known["codePages"] = names.group(1).split(", ")
+    return json.dumps(known)
 
 
 def main():
@@ -38,7 +65,7 @@ def main():
         for tool in tools)
     html = read("index.html")
     for key, value in (("@SCRIPT_HASHES@", sha256(wasi) + " " + sha256(page)), ("@STYLE_HASH@", sha256(style)),
-                       ("@STYLE@", style), ("@MODULES@", embedded), ("@FACTS@", facts(web)), ("@WASI@", wasi),
+                       ("@STYLE@", style), ("@MODULES@", embedded), ("@FACTS@", facts(os.path.join(web, ".."))), ("@WASI@", wasi),
                        ("@PAGE@", page)):
         html = html.replace(key, value)
     open(output, "w", encoding="utf-8").write(html)

@@ -85,43 +85,32 @@ std::string postscript_name(const std::string& family) {
   return name.substr(0, 63 - STYLE.size()) + std::string(STYLE);
 }
 
-}  // namespace
+// What every table of one font shares: its glyphs' pixels and its units. A
+// pixel is shape.pixel_width x shape.pixel_height font units, the em 16
+// pixels tall. With square pixels of 64 units an em is 1024 units, an
+// advance of 8 pixels exactly 512, and a reader that scales the metrics to
+// 16 pixels finds whole pixels.
+struct FontGlyphs {
+  const GlyphCells& cells;
+  const SfntShape& shape;
+  int width;  // of a cell, in pixels
 
-filter::Output glyph_table_sfnt(const filter::Input& input, const std::string& family, const SfntShape& shape) {
-  std::int64_t date = 0;
-  std::string error;
-  if (!font_date(date, error)) return {.error = error};
-  const GlyphCells cells = cells_of(input);
-  const int width = cells.width;
-  // Font units: a pixel is shape.pixel_width x shape.pixel_height, the em
-  // 16 pixels tall. With square pixels of 64 units an em is 1024 units, an
-  // advance of 8 pixels exactly 512, and a reader that scales the metrics to
-  // 16 pixels finds whole pixels.
-  const auto units = [&](int pixels) { return static_cast<std::int16_t>(pixels * shape.pixel_height); };
-  const auto across = [&](int pixels) { return static_cast<std::int16_t>(pixels * shape.pixel_width); };
-  const auto units_per_em = static_cast<std::uint16_t>(HEIGHT * shape.pixel_height);
-  const std::int16_t advance = across(width);
-  const CodePage* page = code_page_of(input);
-  const auto characters = characters_of(page);
-  const bool symbol = page == nullptr;
-  std::vector<char32_t> mapped;
-  sfnt::Cmap cmap;
-  cmap.encodingID = symbol ? 0 : 1;  // Windows' symbol encoding for -c none, else Unicode BMP
-  for (std::size_t n = 0; n < characters.size(); ++n) {
-    if (characters[n] == NO_CHARACTER) continue;
-    mapped.push_back(characters[n]);
-    cmap.map.emplace_back(static_cast<std::uint16_t>(characters[n]), static_cast<std::uint16_t>(n + 1));
-  }
-  const auto [first, last] = std::minmax_element(mapped.begin(), mapped.end());
+  std::int16_t units(int pixels) const { return static_cast<std::int16_t>(pixels * shape.pixel_height); }
+  std::int16_t across(int pixels) const { return static_cast<std::int16_t>(pixels * shape.pixel_width); }
+  std::int16_t advance() const { return across(width); }
+  std::uint16_t units_per_em() const { return static_cast<std::uint16_t>(HEIGHT * shape.pixel_height); }
 
-  // Each glyph's rows: .notdef a hollow box, as fonts draw a character they
-  // lack, then the cells.
-  const auto pixel = [&](std::uint16_t glyph, int line, int x) {
+  // Each glyph's pixels: .notdef a hollow box, as fonts draw a character
+  // they lack, then the cells.
+  bool pixel(std::uint16_t glyph, int line, int x) const {
     if (glyph > 0) return cells.set(glyph - 1u, static_cast<std::size_t>(line), static_cast<std::size_t>(x));
     return line >= NOTDEF_TOP && line <= NOTDEF_BOTTOM && x >= 1 && x <= width - 2 &&
            (line == NOTDEF_TOP || line == NOTDEF_BOTTOM || x == 1 || x == width - 2);
-  };
-  const auto rows_of = [&](std::uint16_t glyph) {
+  }
+
+  // A glyph's rows of whole bytes, the leftmost pixel the most significant
+  // bit.
+  std::string rows_of(std::uint16_t glyph) const {
     std::string rows(GLYPH_HEIGHT * cells.row_bytes(), '\0');
     for (int line = 0; line < HEIGHT; ++line) {
       for (int x = 0; x < width; ++x) {
@@ -130,13 +119,28 @@ filter::Output glyph_table_sfnt(const filter::Input& input, const std::string& f
       }
     }
     return rows;
-  };
+  }
+};
 
-  // The strikes at 16, 32, 48 pixels...: every glyph of width x 16 pixels,
-  // each pixel k x k at 16k, with the same metrics, its rows bit-aligned,
-  // the leftmost pixel the most significant bit.
+// The characters mapped (each position's but those without one) to glyph
+// n + 1, in Windows' symbol encoding for -c none, else Unicode's BMP.
+sfnt::Cmap cmap_of(const std::array<char32_t, GLYPH_COUNT>& characters, bool symbol) {
+  sfnt::Cmap cmap;
+  cmap.encodingID = symbol ? 0 : 1;
+  for (std::size_t n = 0; n < characters.size(); ++n) {
+    if (characters[n] == NO_CHARACTER) continue;
+    cmap.map.emplace_back(static_cast<std::uint16_t>(characters[n]), static_cast<std::uint16_t>(n + 1));
+  }
+  return cmap;
+}
+
+// The strikes at 16, 32, 48 pixels...: every glyph of width x 16 pixels,
+// each pixel k x k at 16k, with the same metrics, its rows bit-aligned, the
+// leftmost pixel the most significant bit.
+std::vector<sfnt::BitmapStrike> strikes_of(const FontGlyphs& glyphs) {
   std::vector<sfnt::BitmapStrike> strikes;
-  for (int k = 1; k <= shape.strikes; ++k) {
+  const int width = glyphs.width;
+  for (int k = 1; k <= glyphs.shape.strikes; ++k) {
     sfnt::BitmapStrike strike;
     for (sfnt::SbitLineMetrics* line : {&strike.hori, &strike.vert}) {
       line->ascender = static_cast<std::int8_t>(ASCENT * k);
@@ -162,37 +166,52 @@ filter::Output glyph_table_sfnt(const filter::Input& input, const std::string& f
       for (int line = 0; line < image_height; ++line) {
         for (int x = 0; x < image_width; ++x) {
           const auto at = static_cast<std::size_t>(line * image_width + x);
-          if (pixel(glyph, line / k, x / k)) bits[at / 8] = static_cast<char>(bits[at / 8] | 0x80 >> (at % 8));
+          if (glyphs.pixel(glyph, line / k, x / k)) bits[at / 8] = static_cast<char>(bits[at / 8] | 0x80 >> (at % 8));
         }
       }
       strike.imageData += bits;
     }
     strikes.push_back(std::move(strike));
   }
+  return strikes;
+}
 
+sfnt::Head head_of(const FontGlyphs& glyphs, std::int64_t date) {
   sfnt::Head head;
   head.flags = 0x000B;  // baseline and left side bearing at 0, sizes in whole pixels
-  head.unitsPerEm = units_per_em;
+  head.unitsPerEm = glyphs.units_per_em();
   head.created = head.modified = date;
-  head.yMin = units(-DESCENT);
-  head.xMax = advance;
-  head.yMax = units(ASCENT);
+  head.yMin = glyphs.units(-DESCENT);
+  head.xMax = glyphs.advance();
+  head.yMax = glyphs.units(ASCENT);
   head.lowestRecPPEM = HEIGHT;
+  return head;
+}
 
+sfnt::Hhea hhea_of(const FontGlyphs& glyphs) {
   sfnt::Hhea hhea;
-  hhea.ascender = units(ASCENT);
-  hhea.descender = units(-DESCENT);
-  hhea.advanceWidthMax = static_cast<std::uint16_t>(advance);
+  hhea.ascender = glyphs.units(ASCENT);
+  hhea.descender = glyphs.units(-DESCENT);
+  hhea.advanceWidthMax = static_cast<std::uint16_t>(glyphs.advance());
   hhea.numberOfHMetrics = 1;
+  return hhea;
+}
 
+// The metrics and the classification, with the characters mapped and the
+// code page served (page nullptr: a symbol font).
+sfnt::Os2 os2_of(const FontGlyphs& glyphs, const sfnt::Cmap& cmap, const CodePage* page) {
+  std::vector<char32_t> mapped;
+  for (const auto& [character, glyph] : cmap.map) mapped.push_back(character);
+  const auto [first, last] = std::minmax_element(mapped.begin(), mapped.end());
+  const std::int16_t advance = glyphs.advance();
   sfnt::Os2 os2;
   os2.xAvgCharWidth = advance;
   os2.ySubscriptXSize = os2.ySuperscriptXSize = advance;
-  os2.ySubscriptYSize = os2.ySuperscriptYSize = static_cast<std::int16_t>(units_per_em / 2);
-  os2.ySubscriptYOffset = units(2);
-  os2.ySuperscriptYOffset = units(6);
-  os2.yStrikeoutSize = units(1);
-  os2.yStrikeoutPosition = units(5);
+  os2.ySubscriptYSize = os2.ySuperscriptYSize = static_cast<std::int16_t>(glyphs.units_per_em() / 2);
+  os2.ySubscriptYOffset = glyphs.units(2);
+  os2.ySuperscriptYOffset = glyphs.units(6);
+  os2.yStrikeoutSize = glyphs.units(1);
+  os2.yStrikeoutPosition = glyphs.units(5);
   os2.panose[0] = sfnt::PANOSE_LATIN_TEXT;
   os2.panose[sfnt::PANOSE_PROPORTION] = sfnt::PANOSE_MONOSPACED;
   os2.ulUnicodeRange = sfnt::unicode_ranges(mapped);
@@ -200,74 +219,101 @@ filter::Output glyph_table_sfnt(const filter::Input& input, const std::string& f
   os2.fsSelection = 0x0040;  // regular
   os2.usFirstCharIndex = static_cast<std::uint16_t>(*first);
   os2.usLastCharIndex = static_cast<std::uint16_t>(*last);
-  os2.sTypoAscender = units(ASCENT);
-  os2.sTypoDescender = units(-DESCENT);
-  os2.usWinAscent = static_cast<std::uint16_t>(units(ASCENT));
-  os2.usWinDescent = static_cast<std::uint16_t>(units(DESCENT));
-  const unsigned page_bit = symbol ? SYMBOL_CODE_PAGE_BIT : page->sfnt_code_page_bit;
+  os2.sTypoAscender = glyphs.units(ASCENT);
+  os2.sTypoDescender = glyphs.units(-DESCENT);
+  os2.usWinAscent = static_cast<std::uint16_t>(glyphs.units(ASCENT));
+  os2.usWinDescent = static_cast<std::uint16_t>(glyphs.units(DESCENT));
+  const unsigned page_bit = page == nullptr ? SYMBOL_CODE_PAGE_BIT : page->sfnt_code_page_bit;
   os2.ulCodePageRange[page_bit / 32] |= 1u << (page_bit % 32);
-  os2.sxHeight = units(7);
-  os2.sCapHeight = units(10);
+  os2.sxHeight = glyphs.units(7);
+  os2.sCapHeight = glyphs.units(10);
+  return os2;
+}
 
+sfnt::Post post_of(const FontGlyphs& glyphs) {
   sfnt::Post post;
-  post.underlinePosition = units(-DESCENT);
-  post.underlineThickness = units(1);
+  post.underlinePosition = glyphs.units(-DESCENT);
+  post.underlineThickness = glyphs.units(1);
   post.isFixedPitch = 1;
+  return post;
+}
 
-  sfnt::Hmtx hmtx{.advanceWidth = static_cast<std::uint16_t>(advance), .lsbs = std::vector<std::int16_t>(GLYPHS, 0)};
-  sfnt::Maxp maxp{.numGlyphs = GLYPHS};
+sfnt::Name name_of(const std::string& family, const std::string* copyright) {
   sfnt::Name name{.records = {{1, family},
-                                    {2, "Regular"},
-                                    {3, family + " Regular"},
-                                    {4, family + " Regular"},
-                                    {5, "Version 1.0"},
-                                    {6, postscript_name(family)}}};
-  if (const std::string* copyright = copyright_of(input)) name.records.insert(name.records.begin(), {0, *copyright});
-  std::vector<sfnt::Table> tables;
-  if (shape.outlines) {
-    // Each glyph's set pixels as rectangles of the pixel's units, merged into
-    // contours, every point on the curve and no instructions: with square
-    // pixels at 16 pixels a pixel's 64 units are exactly a pixel, and at any
-    // size the squares fill as the pixels.
-    sfnt::Bytes glyf, loca;
-    maxp.version = 0x00010000;
-    maxp.maxZones = 1;
-    head.indexToLocFormat = 1;  // 32-bit offsets
-    // hhea's extremes are those of the glyphs that have contours, as are
-    // head's box; .notdef always has one.
-    bool any = false;
-    for (std::uint16_t glyph = 0; glyph < GLYPHS; ++glyph) {
-      loca.u32(static_cast<std::uint32_t>(glyf.str().size()));
-      const std::vector<Contour> contours =
-          pixel_outline(rows_of(glyph), width, shape.pixel_width, shape.pixel_height, units(ASCENT));
-      if (contours.empty()) continue;
-      sfnt::SimpleGlyph simple;
-      std::uint16_t points = 0;
-      for (const Contour& contour : contours) {
-        std::vector<std::pair<std::int16_t, std::int16_t>> corners;
-        for (const Point& p : contour) corners.emplace_back(static_cast<std::int16_t>(p.x), static_cast<std::int16_t>(p.y));
-        simple.contours.push_back(std::move(corners));
-        points = static_cast<std::uint16_t>(points + contour.size());
-      }
-      glyf.append(simple.serialize());
-      const sfnt::SimpleGlyph::Box box = simple.box();
-      hmtx.lsbs[glyph] = box.xMin;
-      maxp.maxPoints = std::max(maxp.maxPoints, points);
-      maxp.maxContours = std::max(maxp.maxContours, static_cast<std::uint16_t>(contours.size()));
-      const auto right_bearing = static_cast<std::int16_t>(advance - box.xMax);
-      head.xMin = any ? std::min(head.xMin, box.xMin) : box.xMin;
-      head.yMin = any ? std::min(head.yMin, box.yMin) : box.yMin;
-      head.xMax = any ? std::max(head.xMax, box.xMax) : box.xMax;
-      head.yMax = any ? std::max(head.yMax, box.yMax) : box.yMax;
-      hhea.minLeftSideBearing = any ? std::min(hhea.minLeftSideBearing, box.xMin) : box.xMin;
-      hhea.minRightSideBearing = any ? std::min(hhea.minRightSideBearing, right_bearing) : right_bearing;
-      hhea.xMaxExtent = any ? std::max(hhea.xMaxExtent, box.xMax) : box.xMax;
-      any = true;
-    }
+                              {2, "Regular"},
+                              {3, family + " Regular"},
+                              {4, family + " Regular"},
+                              {5, "Version 1.0"},
+                              {6, postscript_name(family)}}};
+  if (copyright != nullptr) name.records.insert(name.records.begin(), {0, *copyright});
+  return name;
+}
+
+// The glyf and loca tables: each glyph's set pixels as rectangles of the
+// pixel's units, merged into contours, every point on the curve and no
+// instructions; with square pixels at 16 pixels a pixel's 64 units are
+// exactly a pixel, and at any size the squares fill as the pixels. The
+// tables that describe the glyphs' extremes (head's box, hhea's bearings and
+// extent, hmtx's bearings, maxp's counts) are those of the glyphs that have
+// contours; .notdef always has one.
+std::vector<sfnt::Table> outlines_of(const FontGlyphs& glyphs, sfnt::Head& head, sfnt::Hhea& hhea, sfnt::Hmtx& hmtx,
+                                     sfnt::Maxp& maxp) {
+  sfnt::Bytes glyf, loca;
+  maxp.version = 0x00010000;
+  maxp.maxZones = 1;
+  head.indexToLocFormat = 1;  // 32-bit offsets
+  const std::int16_t advance = glyphs.advance();
+  bool any = false;
+  for (std::uint16_t glyph = 0; glyph < GLYPHS; ++glyph) {
     loca.u32(static_cast<std::uint32_t>(glyf.str().size()));
-    tables.push_back({"glyf", glyf.take()});
-    tables.push_back({"loca", loca.take()});
+    const std::vector<Contour> contours = pixel_outline(glyphs.rows_of(glyph), glyphs.width, glyphs.shape.pixel_width,
+                                                        glyphs.shape.pixel_height, glyphs.units(ASCENT));
+    if (contours.empty()) continue;
+    sfnt::SimpleGlyph simple;
+    std::uint16_t points = 0;
+    for (const Contour& contour : contours) {
+      std::vector<std::pair<std::int16_t, std::int16_t>> corners;
+      for (const Point& p : contour) corners.emplace_back(static_cast<std::int16_t>(p.x), static_cast<std::int16_t>(p.y));
+      simple.contours.push_back(std::move(corners));
+      points = static_cast<std::uint16_t>(points + contour.size());
+    }
+    glyf.append(simple.serialize());
+    const sfnt::SimpleGlyph::Box box = simple.box();
+    hmtx.lsbs[glyph] = box.xMin;
+    maxp.maxPoints = std::max(maxp.maxPoints, points);
+    maxp.maxContours = std::max(maxp.maxContours, static_cast<std::uint16_t>(contours.size()));
+    const auto right_bearing = static_cast<std::int16_t>(advance - box.xMax);
+    head.xMin = any ? std::min(head.xMin, box.xMin) : box.xMin;
+    head.yMin = any ? std::min(head.yMin, box.yMin) : box.yMin;
+    head.xMax = any ? std::max(head.xMax, box.xMax) : box.xMax;
+    head.yMax = any ? std::max(head.yMax, box.yMax) : box.yMax;
+    hhea.minLeftSideBearing = any ? std::min(hhea.minLeftSideBearing, box.xMin) : box.xMin;
+    hhea.minRightSideBearing = any ? std::min(hhea.minRightSideBearing, right_bearing) : right_bearing;
+    hhea.xMaxExtent = any ? std::max(hhea.xMaxExtent, box.xMax) : box.xMax;
+    any = true;
   }
+  loca.u32(static_cast<std::uint32_t>(glyf.str().size()));
+  return {{"glyf", glyf.take()}, {"loca", loca.take()}};
+}
+
+}  // namespace
+
+filter::Output glyph_table_sfnt(const filter::Input& input, const std::string& family, const SfntShape& shape) {
+  std::int64_t date = 0;
+  std::string error;
+  if (!font_date(date, error)) return {.error = error};
+  const GlyphCells cells = cells_of(input);
+  const FontGlyphs glyphs{cells, shape, cells.width};
+  const CodePage* page = code_page_of(input);
+  const sfnt::Cmap cmap = cmap_of(characters_of(page), page == nullptr);
+  sfnt::Head head = head_of(glyphs, date);
+  sfnt::Hhea hhea = hhea_of(glyphs);
+  sfnt::Hmtx hmtx{.advanceWidth = static_cast<std::uint16_t>(glyphs.advance()),
+                  .lsbs = std::vector<std::int16_t>(GLYPHS, 0)};
+  sfnt::Maxp maxp{.numGlyphs = GLYPHS};
+  std::vector<sfnt::Table> tables;
+  if (shape.outlines) tables = outlines_of(glyphs, head, hhea, hmtx, maxp);
+  const std::vector<sfnt::BitmapStrike> strikes = strikes_of(glyphs);
   if (!strikes.empty()) {
     tables.push_back({"EBDT", sfnt::ebdt(strikes)});
     tables.push_back({"EBLC", sfnt::eblc(strikes)});
@@ -275,14 +321,14 @@ filter::Output glyph_table_sfnt(const filter::Input& input, const std::string& f
     head.flags = 0x0003;  // baseline and left side bearing at 0; no whole-pixel sizes
     head.lowestRecPPEM = 8;
   }
-  for (sfnt::Table& table : std::vector<sfnt::Table>{{"OS/2", os2.serialize()},
+  for (sfnt::Table& table : std::vector<sfnt::Table>{{"OS/2", os2_of(glyphs, cmap, page).serialize()},
                                                      {"cmap", cmap.serialize()},
                                                      {"head", head.serialize()},
                                                      {"hhea", hhea.serialize()},
                                                      {"hmtx", hmtx.serialize()},
                                                      {"maxp", maxp.serialize()},
-                                                     {"name", name.serialize()},
-                                                     {"post", post.serialize()}}) {
+                                                     {"name", name_of(family, copyright_of(input)).serialize()},
+                                                     {"post", post_of(glyphs).serialize()}}) {
     tables.push_back(std::move(table));
   }
   return {.bytes = sfnt::font(std::move(tables))};

@@ -107,16 +107,6 @@ void take_break() {
   if (on_break != nullptr && InterlockedExchange(&break_requested, 0) != 0) on_break();
 }
 
-BOOL WINAPI console_break(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  InterlockedExchange(&break_requested, 1);
-  SetEvent(break_event);
-  EnterCriticalSection(&frame_lock);
-  take_break();  // ends the process, unless the main thread already took the break
-  LeaveCriticalSection(&frame_lock);
-  return TRUE;
-}
-
 // The command tail as the original system handed it over: everything after
 // the program's name.
 std::string_view command_tail(std::array<char, 4 * 32768>& buffer) {
@@ -391,6 +381,19 @@ class Win32Host final : public Host {
 
 }  // namespace
 
+BOOL WINAPI console_break(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  InterlockedExchange(&break_requested, 1);
+  SetEvent(break_event);
+  EnterCriticalSection(&frame_lock);
+  take_break();  // ends the process, unless the main thread already took the break
+  LeaveCriticalSection(&frame_lock);
+  return TRUE;
+}
+
+bool break_noted() { return InterlockedCompareExchange(&break_requested, 0, 0) != 0; }
+
+
 std::size_t text_in_code_page(std::wstring_view wide, unsigned code_page, char* out, std::size_t size) {
   if (wide.empty()) return 0;
   // UTF-8 holds every character, and takes no flags.
@@ -467,21 +470,6 @@ std::uint16_t win32_error_code(unsigned long error, Win32Call call) {
 Host& win32_host() {
   static Win32Host instance;
   return instance;
-}
-
-namespace {
-DWORD WINAPI console_break_thread(void*) {
-  console_break(CTRL_C_EVENT);
-  return 0;
-}
-}  // namespace
-
-void raise_console_break() {
-  HANDLE thread = CreateThread(nullptr, 0, console_break_thread, nullptr, 0, nullptr);
-  if (thread == nullptr) return;
-  while (InterlockedCompareExchange(&break_requested, 0, 0) == 0 && WaitForSingleObject(thread, 1) == WAIT_TIMEOUT) {
-  }
-  CloseHandle(thread);
 }
 
 }  // namespace frame

@@ -14,10 +14,12 @@ namespace frame {
 class Host;
 Host& win32_host();
 
-// For test builds: a Ctrl-C as the console delivers it, to the handler on a
-// thread of its own; back once the handler has noted the break, while it
-// still waits for the main thread to stand in a system call.
-void raise_console_break();
+// The console's control handler, which install_handlers puts in place
+// (BOOL WINAPI, as SetConsoleCtrlHandler takes it): a test build calls it as
+// the console does, on a thread of its own.
+int __stdcall console_break(unsigned long event);
+// Whether the handler has noted a break that the run has not taken yet.
+bool break_noted();
 
 enum class Win32Call { READ, WRITE, OTHER };
 

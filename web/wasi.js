@@ -34,10 +34,10 @@ const Wasi = (() => {
     };
     // Open handles: standard ones, the folder, then files by name.
     const fds = new Map([
-      [0, { kind: "in", position: 0 }],
-      [1, { kind: "out", chunks: out }],
-      [2, { kind: "out", chunks: err }],
-      [FOLDER_FD, { kind: "folder" }],
+      [0, { role: "in", position: 0 }],
+      [1, { role: "out", chunks: out }],
+      [2, { role: "out", chunks: err }],
+      [FOLDER_FD, { role: "folder" }],
     ]);
     let memory = null;
     const view = () => new DataView(memory.buffer);
@@ -106,7 +106,7 @@ const Wasi = (() => {
         const handle = fds.get(fd);
         if (!handle) return E.BADF;
         const v = view();
-        const type = handle.kind === "file" ? FILETYPE.REGULAR : handle.kind === "in" || handle.kind === "out"
+        const type = handle.role === "file" ? FILETYPE.REGULAR : handle.role === "in" || handle.role === "out"
           ? FILETYPE.UNKNOWN : FILETYPE.DIRECTORY;
         v.setUint8(at, type);
         v.setUint16(at + 2, 0, true);
@@ -118,14 +118,14 @@ const Wasi = (() => {
       fd_filestat_get(fd, at) {
         const handle = fds.get(fd);
         if (!handle) return E.BADF;
-        if (handle.kind === "file") putStat(at, FILETYPE.REGULAR, folder.get(handle.name).length, inodeOf(handle.name));
-        else if (handle.kind === "folder" || handle.kind === "dir") putStat(at, FILETYPE.DIRECTORY, 0, 0);
+        if (handle.role === "file") putStat(at, FILETYPE.REGULAR, folder.get(handle.name).length, inodeOf(handle.name));
+        else if (handle.role === "folder" || handle.role === "dir") putStat(at, FILETYPE.DIRECTORY, 0, 0);
         else putStat(at, FILETYPE.UNKNOWN, 0, 0);
         return 0;
       },
       fd_filestat_set_size(fd, size) {
         const handle = fds.get(fd);
-        if (!handle || handle.kind !== "file" || !handle.write) return E.BADF;
+        if (!handle || handle.role !== "file" || !handle.write) return E.BADF;
         const old = folder.get(handle.name), resized = new Uint8Array(Number(size));
         resized.set(old.subarray(0, Math.min(old.length, resized.length)));
         folder.set(handle.name, resized);
@@ -133,10 +133,10 @@ const Wasi = (() => {
       },
       fd_read(fd, iovs, count, done) {
         const handle = fds.get(fd);
-        if (!handle || (handle.kind === "file" && !handle.read) || !["in", "file"].includes(handle.kind)) {
+        if (!handle || (handle.role === "file" && !handle.read) || !["in", "file"].includes(handle.role)) {
           return E.BADF;
         }
-        const source = handle.kind === "in" ? stdin : folder.get(handle.name);
+        const source = handle.role === "in" ? stdin : folder.get(handle.name);
         let moved = 0;
         for (const [at, length] of ioVectors(iovs, count)) {
           const piece = source.subarray(handle.position, handle.position + length);
@@ -150,13 +150,13 @@ const Wasi = (() => {
       },
       fd_write(fd, iovs, count, done) {
         const handle = fds.get(fd);
-        if (!handle || !["out", "file"].includes(handle.kind) || (handle.kind === "file" && !handle.write)) {
+        if (!handle || !["out", "file"].includes(handle.role) || (handle.role === "file" && !handle.write)) {
           return E.BADF;
         }
         let moved = 0;
         for (const [at, length] of ioVectors(iovs, count)) {
           const piece = bytes().slice(at, at + length);
-          if (handle.kind === "out") {
+          if (handle.role === "out") {
             handle.chunks.push(piece);
           } else {
             let file = folder.get(handle.name);
@@ -177,7 +177,7 @@ const Wasi = (() => {
       fd_seek(fd, offset, whence, at) {
         const handle = fds.get(fd);
         if (!handle) return E.BADF;
-        if (handle.kind !== "file") return E.SPIPE;
+        if (handle.role !== "file") return E.SPIPE;
         const base = whence === 0 ? 0 : whence === 1 ? handle.position : folder.get(handle.name).length;
         const position = base + Number(offset);
         if (position < 0) return E.INVAL;
@@ -191,7 +191,7 @@ const Wasi = (() => {
         return 0;
       },
       fd_readdir(fd, at, length, cookie, used) {
-        if (fds.get(fd)?.kind !== "dir") return E.BADF;
+        if (fds.get(fd)?.role !== "dir") return E.BADF;
         const names = [".", "..", ...folder.keys()];
         const encoded = new Uint8Array(length);
         let filled = 0;
@@ -226,14 +226,14 @@ const Wasi = (() => {
         if (name === null) return E.NOENT;
         let handle;
         if (name === ".") {
-          handle = { kind: "dir" };
+          handle = { role: "dir" };
         } else {
           if (oflags & OPEN.DIRECTORY) return E.NOTDIR;
           const exists = folder.has(name);
           if (exists && (oflags & OPEN.CREATE) && (oflags & OPEN.EXCLUSIVE)) return E.EXIST;
           if (!exists && !(oflags & OPEN.CREATE)) return E.NOENT;
           if (!exists || (oflags & OPEN.TRUNCATE)) folder.set(name, new Uint8Array(0));
-          handle = { kind: "file", name, position: 0, read: (rights & RIGHT.READ) !== 0n,
+          handle = { role: "file", name, position: 0, read: (rights & RIGHT.READ) !== 0n,
                      write: (rights & RIGHT.WRITE) !== 0n };
         }
         const number = Math.max(...fds.keys()) + 1;

@@ -282,7 +282,7 @@ class PosixHost final : public Host {
     // Opening a FIFO waits for its reader, which never comes when the FIFO is
     // the input itself (a link to it): tell that by the name's look, before
     // the open.
-    if (fifo && kept_apart(identity_of(info), keep_apart)) return failed(SAME_INPUT_AND_OUTPUT);
+    if (fifo && is_one_to_keep_apart(identity_of(info), keep_apart)) return failed(SAME_INPUT_AND_OUTPUT);
     // Told apart from the input on the file actually opened, and emptied
     // only after that, so that a link made to the input in the meantime
     // still keeps every byte.
@@ -292,7 +292,7 @@ class PosixHost final : public Host {
     if (handle < 0) return failed(posix_error_code(errno, PosixCall::CREATE, name));
     if (!apart) return {NO_FAILURE, handle};
     if (::fstat(handle, &info) != 0) info = {};
-    if (kept_apart(identity_of(info), keep_apart)) {
+    if (is_one_to_keep_apart(identity_of(info), keep_apart)) {
       ::close(handle);
       return failed(SAME_INPUT_AND_OUTPUT);
     }

@@ -106,7 +106,7 @@ class WasiHost final : public Host {
     if (handle < 0) return failed(posix_error_code(errno, PosixCall::CREATE, name));
     struct stat info{};
     if (::fstat(handle, &info) != 0) info = {};
-    if (kept_apart(identity_of(info), keep_apart)) {
+    if (is_one_to_keep_apart(identity_of(info), keep_apart)) {
       ::close(handle);
       return failed(SAME_INPUT_AND_OUTPUT);
     }

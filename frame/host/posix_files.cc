@@ -158,7 +158,7 @@ FileIdentity identity_of(const struct stat& info) {
   return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
-bool kept_apart(const FileIdentity& file, std::span<const FileIdentity> keep_apart) {
+bool is_one_to_keep_apart(const FileIdentity& file, std::span<const FileIdentity> keep_apart) {
   for (const FileIdentity& other : keep_apart) {
     if (file == other) return true;
   }

@@ -38,8 +38,9 @@ bool found_ignoring_case(Path& path);
 
 // Which file a look at it found.
 FileIdentity identity_of(const struct stat& info);
-// Whether file is one of those of keep_apart.
-bool kept_apart(const FileIdentity& file, std::span<const FileIdentity> keep_apart);
+// Whether file is one of keep_apart, the files that the caller must not
+// write.
+bool is_one_to_keep_apart(const FileIdentity& file, std::span<const FileIdentity> keep_apart);
 // The open flags of a frame access code: 0 read, 1 write, 2 both.
 int open_flags(std::uint8_t access);
 

@@ -6,10 +6,13 @@
 #include <initializer_list>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/subprocess.h"
 
@@ -141,45 +144,42 @@ inline std::string pgm_pixels(const std::string& pgm, int& width, int& height, s
   return pixels;
 }
 
-// The glyph table that a raw PGM drawing of the sheet holds (16 glyphs of
-// 8 x 16 across, 16 down, from the top left), each font pixel a square of
-// scale x scale screen pixels, black for a set one; grey counts the pixels
-// that are neither black nor white. Empty when it is not such a picture.
-inline std::string glyphs_drawn(const std::string& pgm, int scale, std::size_t& grey) {
+// Holds a raw PGM drawing of the sheet (16 glyphs of 8 x 16 across, 16
+// down, from the top left, each font pixel a square of scale x scale screen
+// pixels, black for a set one) to the glyph table: every screen pixel of the
+// sheet black or white as its font pixel, none grey. The failure names how
+// many differ, how many are grey and the first positions that differ.
+inline ::testing::AssertionResult drawing_holds(const std::string& pgm, const std::string& glyphs, int scale) {
   int width = 0, height = 0;
-  const std::string pixels = pgm_pixels(pgm, width, height, grey);
-  if (pixels.empty() || width < 128 * scale || height < 256 * scale) return {};
-  std::string glyphs;
-  for (std::size_t n = 0; n < 256; ++n) {
-    for (std::size_t row = 0; row < 16; ++row) {
-      unsigned bits = 0;
-      for (std::size_t bit = 0; bit < 8; ++bit) {
-        const std::size_t x = (n % 16 * 8 + bit) * scale, y = (n / 16 * 16 + row) * scale;
-        if (pixels[y * static_cast<std::size_t>(width) + x] == '\0') bits |= 0x80u >> bit;
-      }
-      glyphs += static_cast<char>(bits);
-    }
-  }
-  return glyphs;
-}
-
-// How many screen pixels of a raw PGM drawing of the sheet differ from the
-// glyph table's, each font pixel a square of scale x scale, black for a set
-// one; every pixel when it is not such a picture.
-inline std::size_t sheet_differences(const std::string& pgm, const std::string& glyphs, int scale, std::size_t& grey) {
-  int width = 0, height = 0;
+  std::size_t grey = 0;
   const std::string pixels = pgm_pixels(pgm, width, height, grey);
   const auto k = static_cast<std::size_t>(scale);
-  if (pixels.empty() || width < 128 * scale || height < 256 * scale) return 128 * 256 * k * k;
+  if (pixels.empty() || width < 128 * scale || height < 256 * scale) {
+    return ::testing::AssertionFailure() << "not a drawing of the sheet at " << scale << "x: " << width << "x" << height;
+  }
   std::size_t differences = 0;
+  grey = 0;
+  std::set<std::size_t> positions;
   for (std::size_t y = 0; y < 256 * k; ++y) {
     for (std::size_t x = 0; x < 128 * k; ++x) {
       const std::size_t n = y / k / 16 * 16 + x / k / 8, row = y / k % 16, bit = x / k % 8;
       const bool set = (static_cast<unsigned char>(glyphs[n * 16 + row]) & 0x80u >> bit) != 0;
-      differences += set != (pixels[y * static_cast<std::size_t>(width) + x] == '\0');
+      const char pixel = pixels[y * static_cast<std::size_t>(width) + x];
+      grey += pixel != '\0' && pixel != '\xff';
+      if (set != (pixel == '\0')) {
+        ++differences;
+        positions.insert(n);
+      }
     }
   }
-  return differences;
+  if (differences == 0 && grey == 0) return ::testing::AssertionSuccess();
+  ::testing::AssertionResult failure = ::testing::AssertionFailure();
+  failure << differences << " pixels differ, " << grey << " grey; positions";
+  std::size_t named = 0;
+  for (const std::size_t n : positions) {
+    if (named++ < 10) failure << " " << n;
+  }
+  return failure;
 }
 
 }  // namespace test

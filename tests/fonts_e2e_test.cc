@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -30,6 +31,17 @@ using test::psf_table;
 using test::random_bytes;
 using test::run;
 using test::TempDir;
+
+// Chromium's flags for a browser of a test's own, as the picture tests'
+// module has them.
+std::string chromium_flags() {
+  std::string flags;
+  FILE* said = popen(("python3 " + std::string(SOURCE_DIR) + "/tests/pictures.py chromium-flags").c_str(), "r");
+  if (said == nullptr) return flags;
+  for (int c; (c = std::fgetc(said)) != EOF && c != '\n';) flags += static_cast<char>(c);
+  pclose(said);
+  return flags;
+}
 
 TEST(FontFormats, APsfFontReadsBackThroughTheKbdToolsWithTheSameGlyphs) {
   if (!on_path("psfxtable")) GTEST_SKIP() << "psfxtable (Debian's kbd) is not installed";
@@ -537,9 +549,7 @@ TEST(FontFormats, AnOpenTypeBitmapFontIsListedAndDrawnPixelForPixel) {
                              "--background=white --foreground=black -q -o " + dir / "out.png" + " " + dir / "text.txt";
     ASSERT_EQ(std::system(draw.c_str()), 0);
     ASSERT_EQ(std::system(("pngtopnm " + dir / "out.png" + " | ppmtopgm > " + dir / "out.pgm").c_str()), 0);
-    std::size_t grey = 0;
-    EXPECT_EQ(test::sheet_differences(test::read_file(dir / "out.pgm"), glyphs, scale, grey), 0u);
-    EXPECT_EQ(grey, 0u) << "grey pixels";
+    EXPECT_TRUE(test::drawing_holds(test::read_file(dir / "out.pgm"), glyphs, scale));
   }
 }
 
@@ -576,13 +586,7 @@ TEST(FontFormats, ATrueTypeFontIsListedByTheStockFontconfigAndDrawnSharpAt16And3
                              dir / "out.png" + " " + dir / "text.txt";
     ASSERT_EQ(std::system(draw.c_str()), 0);
     ASSERT_EQ(std::system(("pngtopnm " + dir / "out.png" + " | ppmtopgm > " + dir / "out.pgm").c_str()), 0);
-    std::size_t grey = 0;
-    const std::string back = test::glyphs_drawn(test::read_file(dir / "out.pgm"), scale, grey);
-    ASSERT_EQ(back.size(), 4096u) << "not a drawing of the sheet";
-    EXPECT_EQ(grey, 0u) << "grey pixels";
-    for (std::size_t n = 0; n < 256; ++n) {
-      EXPECT_EQ(back.substr(n * 16, 16), glyphs.substr(n * 16, 16)) << "position " << n;
-    }
+    EXPECT_TRUE(test::drawing_holds(test::read_file(dir / "out.pgm"), glyphs, scale));
   }
 }
 
@@ -639,24 +643,12 @@ TEST(FontFormats, ChromiumDrawsTheWoff2OnAPagePixelForPixel) {
                    "html, body { margin: 0; padding: 0; background: white; }\n"
                    "pre { margin: 0; font: 16px/16px dosfont; color: black; }\n"
                    "</style></head><body><pre>" + text + "</pre></body></html>\n");
-  // A browser of its own: a new profile, nothing fetched from outside, and
-  // as root (a test machine) no sandbox, which Chromium refuses to start as
-  // root with.
-  const std::string browse = std::string("timeout 120 chromium --headless --disable-gpu ") +
-                             (::geteuid() == 0 ? "--no-sandbox " : "") +
-                             "--disable-quic --no-first-run --disable-background-networking "
-                             "--disable-component-update --disable-sync --hide-scrollbars --window-size=128,256 "
-                             "--user-data-dir=" + dir / "profile" + " --screenshot=" + dir / "shot.png" +
+  // A browser of its own, with a new profile.
+  const std::string browse = "timeout 120 chromium " + chromium_flags() + " --window-size=128,256 --user-data-dir=" + dir / "profile" + " --screenshot=" + dir / "shot.png" +
                              " file://" + dir / "page.html" + " > /dev/null 2>&1";
   ASSERT_EQ(std::system(browse.c_str()), 0);
   ASSERT_EQ(std::system(("pngtopnm " + dir / "shot.png" + " | ppmtopgm > " + dir / "shot.pgm").c_str()), 0);
-  std::size_t grey = 0;
-  const std::string back = test::glyphs_drawn(test::read_file(dir / "shot.pgm"), 1, grey);
-  ASSERT_EQ(back.size(), 4096u) << "not a drawing of the sheet";
-  EXPECT_EQ(grey, 0u) << "grey pixels";
-  for (std::size_t n = 0; n < 256; ++n) {
-    EXPECT_EQ(back.substr(n * 16, 16), glyphs.substr(n * 16, 16)) << "position " << n;
-  }
+  EXPECT_TRUE(test::drawing_holds(test::read_file(dir / "shot.pgm"), glyphs, 1));
 }
 
 // Chromium loads the WOFF2 of a blank table, as it loads any other: the
@@ -677,11 +669,7 @@ TEST(FontFormats, ChromiumLoadsTheWoff2OfABlankTable) {
                    "  () => { document.getElementById('said').textContent = 'font loaded'; },\n"
                    "  (e) => { document.getElementById('said').textContent = 'font refused: ' + e; });\n"
                    "</script></body></html>\n");
-  const std::string browse = std::string("timeout 120 chromium --headless --disable-gpu ") +
-                             (::geteuid() == 0 ? "--no-sandbox " : "") +
-                             "--disable-quic --no-first-run --disable-background-networking "
-                             "--disable-component-update --disable-sync --virtual-time-budget=5000 "
-                             "--user-data-dir=" + dir / "profile" + " --dump-dom file://" + dir / "page.html" +
+  const std::string browse = "timeout 120 chromium " + chromium_flags() + " --virtual-time-budget=5000 --user-data-dir=" + dir / "profile" + " --dump-dom file://" + dir / "page.html" +
                              " > " + dir / "dom.html 2>/dev/null";
   ASSERT_EQ(std::system(browse.c_str()), 0);
   EXPECT_NE(test::read_file(dir / "dom.html").find(">font loaded<"), std::string::npos) << test::read_file(dir / "dom.html");

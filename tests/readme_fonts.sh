@@ -112,7 +112,6 @@ echo "== what the users see"
 apt-get install -qq --no-install-recommends python3 netpbm x11-apps procps chromium >/dev/null
 check="python3 $checkout/tests/readme_check.py"
 font=$checkout/out/sample/FONT.BIN
-cp tests/readme_check.py "$work/"
 "$checkout/build/sample/fonttobdf" "$font" >"$work/font.bdf"
 $check sheet "$work/font.bdf" >"$work/sheet.txt"
 chmod -R a+rX "$work"
@@ -182,8 +181,8 @@ grep -q woff2 "$work/face.css" || fail "web: page.html has no @font-face for the
   sed 's/&/\&amp;/g; s/</\&lt;/g; s/>/\&gt;/g' "$work/sheet.txt"
   echo '</pre>'
 } >"$page/sheet.html"
-timeout 120 chromium --headless --disable-gpu --no-sandbox --disable-quic --no-first-run \
-  --disable-background-networking --disable-component-update --disable-sync --hide-scrollbars \
+# shellcheck disable=SC2046 # the flags are words
+timeout 120 chromium $(python3 "$checkout/tests/pictures.py" chromium-flags) \
   --window-size=128,256 --user-data-dir="$work/profile" --screenshot="$work/web.png" \
   "file://$page/sheet.html" >/dev/null 2>&1 || fail "web: chromium did not draw the page"
 pngtopnm "$work/web.png" | ppmtopgm >"$work/web.pgm"

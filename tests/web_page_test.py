@@ -13,12 +13,13 @@ import gzip
 import json
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import time
-import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pictures  # noqa: E402
 
 failures = []
 
@@ -37,11 +38,8 @@ class Browser:
         to_browser, self.commands = os.pipe()
         self.answers, from_browser = os.pipe()
         chromium = os.environ.get("CHROMIUM") or shutil.which("chromium")
-        flags = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync", "--disable-quic", "--hide-scrollbars",
-                 "--remote-debugging-pipe", "--user-data-dir=" + profile, "--window-size=1000,3000"]
-        if os.geteuid() == 0:
-            flags.append("--no-sandbox")  # Chromium refuses to start as root with its sandbox
+        flags = pictures.chromium_flags() + ["--remote-debugging-pipe", "--user-data-dir=" + profile,
+                                             "--window-size=1000,3000"]
 
         def handles():
             os.dup2(to_browser, 3)
@@ -100,43 +98,6 @@ class Browser:
     def close(self):
         self.process.kill()
         self.process.wait()
-
-
-def png_pixels(png):
-    """Width, height and the grey (or RGB averaged) value of each pixel of a
-    PNG of 8 bits a channel, as Chromium's screenshots are."""
-    at, chunks, width = 8, b"", 0
-    while at < len(png):
-        length, kind = struct.unpack(">I4s", png[at:at + 8])
-        data = png[at + 8:at + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", data[:10])
-            channels = {0: 1, 2: 3, 4: 2, 6: 4}[colour]
-        elif kind == b"IDAT":
-            chunks += data
-        at += 12 + length
-    raw, stride = zlib.decompress(chunks), width * channels
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            left = line[i - channels] if i >= channels else 0
-            up, corner = previous[i], previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 255
-            elif kind == 2:
-                line[i] = (line[i] + up) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 255
-            elif kind == 4:
-                p = left + up - corner
-                near = min((abs(p - left), 0, left), (abs(p - up), 1, up), (abs(p - corner), 2, corner))
-                line[i] = (line[i] + near[2]) & 255
-        rows.append(line)
-        previous = line
-    grey = [[sum(row[x * channels:x * channels + min(3, channels)]) // min(3, channels) for x in range(width)]
-            for row in rows]
-    return width, height, grey
 
 
 def linux(tools, tool, args, files, folder):
@@ -288,13 +249,10 @@ def main():
         shot = base64.b64decode(browser.send("Page.captureScreenshot", format="png", captureBeyondViewport=True,
                                              clip={"x": box[0], "y": box[1], "width": box[2], "height": box[3],
                                                    "scale": 1})["data"])
-        width, height, grey = png_pixels(shot)
-        sheet = linux(tools, "fonttopbm", ["FONT.BIN"], {"FONT.BIN": glyphs}, os.path.join(work, "linux"))[1]
-        header = b"P4\n128 256\n"
-        wrong = sum((grey[y][x] < 128) != bool(sheet[len(header) + y * 16 + x // 8] & (0x80 >> (x % 8)))
-                    for y in range(min(height, 256)) for x in range(min(width, 128)))
-        check((width, height) == (128, 256) and wrong == 0,
-              "the glyph sheet's screenshot is fonttopbm's sheet: %dx%d, %d pixels differ" % (width, height, wrong))
+        width, height, grey = pictures.png_pixels(shot)
+        wrong, greys = pictures.sheet_differences(grey, glyphs) if (width, height) == (128, 256) else (-1, -1)
+        check(wrong == 0 and greys == 0, "the glyph sheet's screenshot is the glyph table's sheet: %dx%d, %d pixels "
+              "differ, %d grey" % (width, height, wrong, greys))
 
         # Text in the font, in a code page: each character its position's
         # glyph, one the code page lacks a question mark.
@@ -307,7 +265,7 @@ def main():
             shot = base64.b64decode(browser.send("Page.captureScreenshot", format="png", captureBeyondViewport=True,
                                                  clip={"x": box[0], "y": box[1], "width": box[2], "height": box[3],
                                                        "scale": 1})["data"])
-            width, height, grey = png_pixels(shot)
+            width, height, grey = pictures.png_pixels(shot)
             wrong = sum((grey[y][x] < 128) != bool(table[positions[x // 8] * 16 + y] & (0x80 >> (x % 8)))
                         for y in range(16) for x in range(min(width, 8 * len(positions))))
             check((width, height) == (8 * len(positions), 16) and wrong == 0,
@@ -379,10 +337,9 @@ def main():
             choose(name, bytes(table))
             press(name, "Draw the glyph sheet", {})
             width, height, bits = drawn_bits(name)
-            expected = [1 if table[(y // 16 * 16 + x // 8) * 16 + y % 16] & (0x80 >> (x % 8)) else 0
-                        for y in range(256) for x in range(128)]
-            check((width, height) == (128, 256) and bits == expected,
-                  "a sheet whose pixels begin with %r is drawn from its first byte" % first)
+            drawn = [[0 if bits[y * width + x] else 255 for x in range(width)] for y in range(height)]
+            wrong = pictures.sheet_differences(drawn, table)[0] if (width, height) == (128, 256) else -1
+            check(wrong == 0, "a sheet whose pixels begin with %r is drawn from its first byte" % first)
         choose("huge.pbm", b"P4\n100000 100000\n")
         check(heading("huge.pbm").endswith("a PBM picture, 17 bytes"), "a huge picture's header gives a card: %s"
               % heading("huge.pbm"))

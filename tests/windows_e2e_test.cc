@@ -307,13 +307,7 @@ TEST_F(WindowsBuild, GdiDrawsTheTrueTypeFontPixelForPixelAt16And32Pixels) {
                          std::to_string(size), "text.txt"});
     const test::Outcome drawn = test::run_tool(WINE_PATH, dir.path(), draw);
     ASSERT_EQ(drawn.status, 0) << drawn.errors;
-    std::size_t grey = 0;
-    const std::string back = test::glyphs_drawn(drawn.output, scale, grey);
-    ASSERT_EQ(back.size(), 4096u) << "not a drawing of the sheet";
-    EXPECT_EQ(grey, 0u) << "grey pixels";
-    for (std::size_t n = 0; n < 256; ++n) {
-      EXPECT_TRUE(back.substr(n * 16, 16) == glyphs.substr(n * 16, 16)) << "position " << n;
-    }
+    EXPECT_TRUE(test::drawing_holds(drawn.output, glyphs, scale));
   }
 }
 

@@ -10,13 +10,12 @@
 
 namespace {
 
-filter::Output gather(const filter::Input& input) {
-  fonts::ReadFont font;
-  std::string error;
-  const std::string_view text(reinterpret_cast<const char*>(input.bytes.data()), input.bytes.size());
-  if (!fonts::read_bdf(text, font, error)) return {.error = input.label() + ": " + error};
-  return fonts::glyph_table_of(font, fonts::code_page_of(input), input.label());
+// The font is text; its reader takes it as such.
+bool read_bdf(std::span<const std::uint8_t> bytes, fonts::ReadFont& font, std::string& error) {
+  return fonts::read_bdf(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), font, error);
 }
+
+filter::Output gather(const filter::Input& input) { return fonts::glyph_table_from(input, read_bdf); }
 
 constexpr filter::FilterTool BDFTOFONT{
     .name = "bdftofont",

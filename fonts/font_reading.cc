@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "fonts/font_options.h"
+
 #ifdef GZIP
 #include <zlib.h>
 #endif
@@ -158,6 +160,13 @@ filter::Output glyph_table_of(const ReadFont& font, const CodePage* page, const 
   std::string warning;
   for (const std::string& note : notes) warning += (warning.empty() ? label + ": " : "; ") + note;
   return {.bytes = std::move(table), .warning = std::move(warning)};
+}
+
+filter::Output glyph_table_from(const filter::Input& input, ReadFontBytes read) {
+  ReadFont font;
+  std::string error;
+  if (!read(input.bytes, font, error)) return {.error = input.label() + ": " + error};
+  return glyph_table_of(font, code_page_of(input), input.label());
 }
 
 }  // namespace fonts

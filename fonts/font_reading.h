@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,15 @@ struct ReadFont {
 // A filter::Read for a font file: its bytes as they stand, or as its gzip
 // stream expands them; at most FONT_FILE_MAX either way.
 bool read_font_file(std::FILE* in, std::vector<std::uint8_t>& bytes, std::string& error);
+
+// A reader of one format: true with the font, or false with what is wrong
+// and where.
+using ReadFontBytes = bool (*)(std::span<const std::uint8_t> bytes, ReadFont& font, std::string& error);
+
+// The glyph table of the font that read makes of the input's bytes, in the
+// code page of -c (437 when none is given; -c none by position); a font that
+// read refuses is refused with its reason, after the input's name.
+filter::Output glyph_table_from(const filter::Input& input, ReadFontBytes read);
 
 // The glyph table of the font in code page page (nullptr: -c none, by
 // position), every message beginning with label: an error when a glyph

@@ -9,12 +9,7 @@
 
 namespace {
 
-filter::Output gather(const filter::Input& input) {
-  fonts::ReadFont font;
-  std::string error;
-  if (!fonts::read_psf(input.bytes, font, error)) return {.error = input.label() + ": " + error};
-  return fonts::glyph_table_of(font, fonts::code_page_of(input), input.label());
-}
+filter::Output gather(const filter::Input& input) { return fonts::glyph_table_from(input, fonts::read_psf); }
 
 constexpr filter::FilterTool PSFTOFONT{
     .name = "psftofont",

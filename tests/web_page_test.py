@@ -179,13 +179,19 @@ def main():
                 saved[file] = open(target_path, "rb").read() if os.path.exists(target_path) else None
             return shown[0], int(shown[1].split()[-1]), saved
 
-        def same(name, data, label, tool, args, made=None, options=None, what=None):
+        def same(name, data, label, tool, args, made=None, options=None, what=None, as_name=None):
+            """Presses label on name's card and holds what the page shows and
+            offers to the Linux tool's run of args, in a folder that holds the
+            file under as_name, the name the page gives it (its own unless
+            said)."""
             text, status, saved = press(name, label, options)
-            expected_status, out, err, files = linux(tools, tool, args, {name: data}, os.path.join(work, "linux"))
+            expected_status, out, err, files = linux(tools, tool, args, {as_name or name: data},
+                                                     os.path.join(work, "linux"))
             what = what or "%s %s on %s" % (tool, " ".join(args), name)
             check(status == expected_status, "%s: status %s, the Linux tool's %s" % (what, status, expected_status))
             console = tool in ("bitcrop", "fontgrab")
-            check(text.encode("latin-1") == (out if console else err), "%s: the text shown is the tool's" % what)
+            check(text == (out if console else err).decode("utf-8", "replace"),
+                  "%s: the text shown is the tool's: %r" % (what, text))
             if made:
                 expected = files.get(made) if console else out
                 check(saved.get(made) == expected, "%s: the saved %s is the Linux tool's, byte for byte" % (what, made))
@@ -344,6 +350,43 @@ def main():
         check(heading("huge.pbm").endswith("a PBM picture, 17 bytes"), "a huge picture's header gives a card: %s"
               % heading("huge.pbm"))
         same("huge.pbm", b"P4\n100000 100000\n", "Back to an SRF bitmap", "pbmtosrf", ["huge.pbm"])
+
+        # Each file reaches the tools under the name they take, never as an
+        # option: a screen image of another name is cut as name.raw, a DOS
+        # name as on Linux, a name with a dash first, a blank or letters
+        # beyond ASCII as it stands, and the messages in UTF-8.
+        for name, as_name, base in (("screen.img", "screen.raw", "screen"), ("TITLE.RAW", "TITLE.RAW", "TITLE"),
+                                    ("-w.raw", "-w.raw", "-w"), ("Größe &amp;.raw", "Größe &amp;.raw", "Größe &amp;")):
+            choose(name, sample_raw)
+            check(heading(name) == "%s: a screen image, 64000 bytes" % name, "%s is shown as text: %s" % (name, heading(name)))
+            same(name, sample_raw, "Run bitcrop", "bitcrop", [base], base + ".srf", as_name=as_name)
+            same(name, sample_raw, "The screen in colour", "screentoppm", ["./" + name if name[0] == "-" else name],
+                 base + ".ppm", {"outline the window (-w)": False})
+        for name in ("-x.bin", "-"):
+            choose(name, glyphs)
+            same(name, glyphs, "Draw the glyph sheet", "fonttopbm", ["./" + name], name[:-4] + ".pbm" if name != "-" else "-.pbm")
+        choose("Größe.pbm", b"P4\n3 3\n\0\0\0")
+        same("Größe.pbm", b"P4\n3 3\n\0\0\0", "Back to an SRF bitmap", "pbmtosrf", ["Größe.pbm"])
+
+        # On a phone's screen, 390 x 844: every checkbox on its own label's
+        # line, every control at least 44 x 44 to tap, nothing wider than the
+        # screen.
+        browser.send("Emulation.setDeviceMetricsOverride", width=390, height=844, deviceScaleFactor=1, mobile=True)
+        time.sleep(0.3)
+        layout = browser.evaluate("""(() => {
+          const card = document.querySelector('section[data-name="FONT.BIN"]');
+          const box = (e) => e.getBoundingClientRect();
+          const apart = [...card.querySelectorAll('input[type=checkbox]')].filter((c) => {
+            const b = box(c), l = box(c.labels[0]), middle = l.top + l.height / 2;
+            return middle < b.top || middle > b.bottom; }).map((c) => c.labels[0].textContent);
+          const small = [...document.querySelectorAll('button, select, input, a.save')].filter((e) => {
+            const b = box(e); return b.width > 0 && (b.width < 44 || b.height < 44); })
+            .map((e) => e.tagName + ':' + (e.textContent || e.type)).slice(0, 5);
+          return [apart, small, document.scrollingElement.scrollWidth]; })()""")
+        check(layout[0] == [], "on a phone every checkbox stands on its label's line: %s apart" % layout[0])
+        check(layout[1] == [], "on a phone every control is at least 44 x 44: %s" % layout[1])
+        check(layout[2] <= 390, "on a phone nothing scrolls sideways: %d px wide" % layout[2])
+        browser.send("Emulation.clearDeviceMetricsOverride")
 
         # No request beyond the page's own file; the policy refuses one.
         refused = browser.evaluate("fetch('https://example.invalid/x').then(() => 'sent', () => 'refused')")

@@ -27,7 +27,14 @@ const Page = (() => {
   }
 
   const latin1 = (bytes) => Array.from(bytes, (b) => String.fromCharCode(b)).join("");
+  const utf8 = (bytes) => new TextDecoder().decode(bytes);
   const baseName = (name) => (name.lastIndexOf(".") > 0 ? name.slice(0, name.lastIndexOf(".")) : name);
+  // A file's name as a filter's argument: never taken for an option.
+  const argument = (name) => (name.startsWith("-") ? "./" + name : name);
+  // The screen image as bitcrop takes it, base + ".raw" (TITLE.RAW stays as
+  // it is, which bitcrop finds ignoring case), whatever the file was called.
+  const screenBase = (name) => (/\.raw$/i.test(name) && name.length > 4 ? name.slice(0, -4) : baseName(name));
+  const screenName = (name) => (/\.raw$/i.test(name) && name.length > 4 ? name : screenBase(name) + ".raw");
 
   // The header of a netpbm picture (P1 to P6) as its format, size, maxval and
   // where its pixels start, or null: fields apart by blanks and comments (#
@@ -116,26 +123,27 @@ const Page = (() => {
     return (name, options) => ({
       label, tool, save: baseName(name) + suffix,
       args: ["-c", options.codePage, ...(options.nine ? ["--nine"] : []), ...(aspect && options.aspect ? ["--aspect"] : []),
-             ...(woff2 ? ["--woff2"] : []), name],
+             ...(woff2 ? ["--woff2"] : []), argument(name)],
     });
   }
 
   // Each action is made for the file's name and the options chosen: a
-  // label, the tool and its arguments; the file it writes (writes: by name;
+  // label, the tool and its arguments, the name the file takes in the tool's
+  // folder when it is not its own (as); the file it writes (writes: by name;
   // save: its standard output, under that name), whether it is drawn
   // (draw, or then: the tool that draws what it wrote), whether its
   // console text is what it says (console), whether its table gets a card
   // of its own (card), or the text it draws in the table's glyphs (text).
-  const RUN_BITCROP = (name) => ({ label: "Run bitcrop", tool: "bitcrop", args: [baseName(name)],
-                                   writes: baseName(name) + ".srf", console: true });
+  const RUN_BITCROP = (name) => ({ label: "Run bitcrop", tool: "bitcrop", args: [screenBase(name)],
+                                   as: screenName(name), writes: screenBase(name) + ".srf", console: true });
   const RUN_FONTGRAB = (name) => ({ label: "Run fontgrab", tool: "fontgrab", args: [name], writes: "FONT.BIN",
                                     console: true });
-  const BACK_TO_SRF = (name) => ({ label: "Back to an SRF bitmap", tool: "pbmtosrf", args: [name],
+  const BACK_TO_SRF = (name) => ({ label: "Back to an SRF bitmap", tool: "pbmtosrf", args: [argument(name)],
                                    save: baseName(name) + ".srf" });
-  const BACK_TO_TABLE = (name) => ({ label: "Back to a glyph table", tool: "pbmtofont", args: [name],
+  const BACK_TO_TABLE = (name) => ({ label: "Back to a glyph table", tool: "pbmtofont", args: [argument(name)],
                                      save: baseName(name) + ".bin" });
   const TABLE_OF_FONT = (tool) => (name, options) => ({
-    label: "The glyph table", tool, args: ["-c", options.codePage, name],
+    label: "The glyph table", tool, args: ["-c", options.codePage, argument(name)],
     save: baseName(name.replace(/\.gz$/i, "")) + ".bin", card: true,
   });
 
@@ -146,23 +154,25 @@ const Page = (() => {
       shown: "a screen image", controls: ["outline"],
       actions: [RUN_BITCROP,
         (name, options) => ({ label: "The screen in colour", tool: "screentoppm",
-                              args: [...(options.outline ? ["-w"] : []), name], save: baseName(name) + ".ppm", draw: true }),
-        (name) => ({ label: "The window", tool: "bitcrop", args: [baseName(name)], writes: baseName(name) + ".srf",
-                     then: "srftopbm", draw: true, console: true }),
+                              args: [...(options.outline ? ["-w"] : []), argument(name)], save: baseName(name) + ".ppm",
+                              draw: true }),
+        (name) => ({ label: "The window", tool: "bitcrop", args: [screenBase(name)], as: screenName(name),
+                     writes: screenBase(name) + ".srf", then: "srftopbm", draw: true, console: true }),
         RUN_FONTGRAB],
     },
     srf: {
       shown: "an SRF bitmap",
-      actions: [(name) => ({ label: "Draw the window", tool: "srftopbm", args: [name], save: baseName(name) + ".pbm",
+      actions: [(name) => ({ label: "Draw the window", tool: "srftopbm", args: [argument(name)], save: baseName(name) + ".pbm",
                              draw: true }), RUN_BITCROP, RUN_FONTGRAB],
     },
     table: {
       shown: "a glyph table", controls: ["codePage", "nine", "aspect", "text"],
       actions: [
-        (name) => ({ label: "Draw the glyph sheet", tool: "fonttopbm", args: [name], save: baseName(name) + ".pbm", draw: true }),
+        (name) => ({ label: "Draw the glyph sheet", tool: "fonttopbm", args: [argument(name)], save: baseName(name) + ".pbm",
+                     draw: true }),
         // The text typed, each character the glyph its code page gives it (as
         // the font tools map them, read off fonttobdf's font).
-        (name, options) => ({ label: "Draw the text", tool: "fonttobdf", args: ["-c", options.codePage, name],
+        (name, options) => ({ label: "Draw the text", tool: "fonttobdf", args: ["-c", options.codePage, argument(name)],
                               text: options.text }),
         fontAction("Console font (PSF)", "fonttopsf", ".psf"),
         fontAction("X font (BDF)", "fonttobdf", ".bdf"),
@@ -251,7 +261,7 @@ const Page = (() => {
   // Runs the action's tool on the file, alone in a folder of its own; gives
   // the tool's result and the file it made (null when it made none).
   async function run(action, name, bytes) {
-    const folder = new Map([[name, bytes.slice()]]);
+    const folder = new Map([[action.as ?? name, bytes.slice()]]);
     const result = await Wasi.run(modules.get(action.tool), [action.tool, ...action.args], folder);
     let made = null;
     if (result.status === 0 && action.writes && folder.has(action.writes)) {
@@ -266,7 +276,7 @@ const Page = (() => {
   function describe(action, result) {
     const said = document.createElement("pre");
     said.className = action.console ? "console" : "errors";
-    said.textContent = latin1(action.console ? result.stdout : result.stderr);
+    said.textContent = utf8(action.console ? result.stdout : result.stderr);
     const status = document.createElement("p");
     status.className = "status";
     status.textContent = "Exit status " + result.status;
@@ -277,7 +287,8 @@ const Page = (() => {
   // when another tool drew it; none when it is not a picture.
   async function drawing(action, made) {
     if (action.then) {
-      const drawn = await Wasi.run(modules.get(action.then), [action.then, made.name], new Map([[made.name, made.bytes]]));
+      const drawn = await Wasi.run(modules.get(action.then), [action.then, argument(made.name)],
+                                   new Map([[made.name, made.bytes]]));
       const picture = drawn.status === 0 ? readPicture(drawn.stdout) : null;
       return picture ? [canvasOf(picture, action.label), link(drawn.stdout, baseName(made.name) + ".pbm")] : [];
     }
@@ -311,7 +322,11 @@ const Page = (() => {
     if (type === "select") {
       for (const page of CODE_PAGES) input.append(new Option(page === "none" ? "none (symbols)" : page, page));
     }
-    card.append(type === "checkbox" ? input : label, type === "checkbox" ? label : input);
+    // The two stay on one line, however narrow the screen.
+    const pair = document.createElement("span");
+    pair.className = "control";
+    pair.append(type === "checkbox" ? input : label, type === "checkbox" ? label : input);
+    card.append(pair);
     return input;
   }
 
@@ -365,12 +380,16 @@ const Page = (() => {
     document.getElementById("results").prepend(card);
   }
 
+  let loaded = null;  // the programs' compiling, which a file chosen early waits for
+
   async function showFiles(files) {
-    for (const file of files) show(file.name, new Uint8Array(await file.arrayBuffer()));
+    const chosen = [...files];
+    await loaded;
+    for (const file of chosen) show(file.name, new Uint8Array(await file.arrayBuffer()));
   }
 
   async function start() {
-    await load();
+    loaded = load();
     const picker = document.getElementById("files");
     picker.addEventListener("change", () => showFiles(picker.files));
     const drop = document.getElementById("drop");
@@ -382,6 +401,7 @@ const Page = (() => {
       showFiles(e.dataTransfer.files);
     });
     drop.addEventListener("keydown", (e) => { if (e.key === "Enter" || e.key === " ") picker.click(); });
+    await loaded;
     document.body.dataset.ready = "1";
   }
 

@@ -17,6 +17,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pictures  # noqa: E402
@@ -147,6 +148,8 @@ def main():
             browser.send("DOM.setFileInputFiles", nodeId=node, files=[path])
             browser.wait_for("!!document.querySelector('section[data-name=%s]')" % json.dumps(name), name + "'s card")
 
+        words = {}  # each card's newest result in words
+
         def press(name, label, options=None):
             """Presses the button label on name's card, with its options set;
             gives what the page shows and the files it offers, saved."""
@@ -162,15 +165,18 @@ def main():
             if not found:
                 raise RuntimeError("no button %s for %s" % (label, name))
             browser.wait_for("(%s.dataset.done || '0') !== %s" % (card, json.dumps(done)), label + " to end")
-            shown = browser.evaluate("(() => { const r = %s.querySelector('.result'); return [r.querySelector('pre')."
-                                     "textContent, r.querySelector('.status').textContent, [...r.querySelectorAll('a."
-                                     "save')].map(a => a.download)]; })()" % card)
+            # The newest result, which the card shows first.
+            shown = browser.evaluate("(() => { const r = %s.querySelector('.result .run'); return [r.querySelector("
+                                     "'pre').textContent, r.querySelector('.status').textContent, [...r.querySelectorAll"
+                                     "('a.save')].map(a => a.download), r.querySelector('.words').textContent]; })()"
+                                     % card)
+            words[name] = shown[3]
             saved = {}
             for file in shown[2]:
                 target_path = os.path.join(downloads, file)
                 if os.path.exists(target_path):
                     os.remove(target_path)
-                browser.evaluate("""(() => { for (const a of %s.querySelectorAll('.result a.save'))
+                browser.evaluate("""(() => { for (const a of %s.querySelectorAll('.result .run:first-child a.save'))
                   if (a.download === %s) a.click(); })()""" % (card, json.dumps(file)))
                 deadline = time.time() + 30
                 while not os.path.exists(target_path) and time.time() < deadline:
@@ -179,13 +185,13 @@ def main():
                 saved[file] = open(target_path, "rb").read() if os.path.exists(target_path) else None
             return shown[0], int(shown[1].split()[-1]), saved
 
-        def same(name, data, label, tool, args, made=None, options=None, what=None, as_name=None):
+        def same(name, data, label, tool, args, made=None, options=None, what=None, as_name=None, extra=None):
             """Presses label on name's card and holds what the page shows and
             offers to the Linux tool's run of args, in a folder that holds the
             file under as_name, the name the page gives it (its own unless
             said)."""
             text, status, saved = press(name, label, options)
-            expected_status, out, err, files = linux(tools, tool, args, {as_name or name: data},
+            expected_status, out, err, files = linux(tools, tool, args, {as_name or name: data, **(extra or {})},
                                                      os.path.join(work, "linux"))
             what = what or "%s %s on %s" % (tool, " ".join(args), name)
             check(status == expected_status, "%s: status %s, the Linux tool's %s" % (what, status, expected_status))
@@ -250,13 +256,17 @@ def main():
 
         # The glyph sheet as the page draws it, pixel for pixel fonttopbm's.
         press("FONT.BIN", "Draw the glyph sheet", {})
-        box = browser.evaluate("(() => { const r = document.querySelector('section[data-name=\"FONT.BIN\"] canvas')"
+        box = browser.evaluate("(() => { const r = document.querySelector('section[data-name=\"FONT.BIN\"] .run canvas')"
                                ".getBoundingClientRect(); return [r.x, r.y + window.scrollY, r.width, r.height]; })()")
         shot = base64.b64decode(browser.send("Page.captureScreenshot", format="png", captureBeyondViewport=True,
                                              clip={"x": box[0], "y": box[1], "width": box[2], "height": box[3],
                                                    "scale": 1})["data"])
         width, height, grey = pictures.png_pixels(shot)
-        wrong, greys = pictures.sheet_differences(grey, glyphs) if (width, height) == (128, 256) else (-1, -1)
+        # Drawn at twice its size by default, every pixel sharp.
+        zoom = width // 128
+        wrong, greys = pictures.sheet_differences(grey, glyphs, zoom) if (width, height) == (128 * zoom, 256 * zoom) \
+            else (-1, -1)
+        check(zoom == 2, "the sheet is drawn at twice its size unless chosen otherwise: %dx%d" % (width, height))
         check(wrong == 0 and greys == 0, "the glyph sheet's screenshot is the glyph table's sheet: %dx%d, %d pixels "
               "differ, %d grey" % (width, height, wrong, greys))
 
@@ -266,15 +276,17 @@ def main():
                                            ("866", "A\u00e9\u2554\u0416", [0x41, 0x3F, 0xC9, 0x86])):
             press("console.bin", "Draw the text", {"Code page": page_name, "Text to draw": text})
             box = browser.evaluate("(() => { const r = document.querySelector('section[data-name=\"console.bin\"] "
-                                   ".result canvas').getBoundingClientRect(); return [r.x, r.y + window.scrollY, "
+                                   ".result .run canvas').getBoundingClientRect(); return [r.x, r.y + window.scrollY, "
                                    "r.width, r.height]; })()")
             shot = base64.b64decode(browser.send("Page.captureScreenshot", format="png", captureBeyondViewport=True,
                                                  clip={"x": box[0], "y": box[1], "width": box[2], "height": box[3],
                                                        "scale": 1})["data"])
             width, height, grey = pictures.png_pixels(shot)
-            wrong = sum((grey[y][x] < 128) != bool(table[positions[x // 8] * 16 + y] & (0x80 >> (x % 8)))
-                        for y in range(16) for x in range(min(width, 8 * len(positions))))
-            check((width, height) == (8 * len(positions), 16) and wrong == 0,
+            zoom = max(1, height // 16)
+            wrong = sum((grey[y][x] < 128) != bool(table[positions[x // zoom // 8] * 16 + y // zoom]
+                                                    & (0x80 >> (x // zoom % 8)))
+                        for y in range(16 * zoom) for x in range(min(width, 8 * zoom * len(positions))))
+            check((width, height) == (8 * zoom * len(positions), 16 * zoom) and wrong == 0,
                   "text drawn in code page %s: %dx%d, %d pixels differ" % (page_name, width, height, wrong))
 
         # The keyboard alone: Tab reaches the picker, the drop zone and a
@@ -288,7 +300,7 @@ def main():
 
         browser.evaluate("document.activeElement && document.activeElement.blur(); window.scrollTo(0, 0)")
         reached = []
-        for _ in range(60):
+        for _ in range(400):
             key("Tab", 9)
             reached.append(browser.evaluate("(() => { const e = document.activeElement; return e.id || "
                                             "(e.closest('section') ? e.closest('section').dataset.name + ':' + "
@@ -368,13 +380,96 @@ def main():
         choose("Größe.pbm", b"P4\n3 3\n\0\0\0")
         same("Größe.pbm", b"P4\n3 3\n\0\0\0", "Back to an SRF bitmap", "pbmtosrf", ["Größe.pbm"])
 
+        # Every result in words: the file written, or what the code means (the
+        # README's table) or the tool's refusal.
+        same("sample.raw", sample_raw, "Run bitcrop", "bitcrop", ["sample"], "sample.srf")
+        check(words["sample.raw"] == "Wrote sample.srf, 1700 bytes.", "bitcrop's result in words: %s" % words["sample.raw"])
+        check(words["short.raw"].startswith("Failed with code 100: the input is shorter than the block: fewer than 64000 "
+                                            "bytes (bitcrop)"), "a failure's code in words: %s" % words["short.raw"])
+        check(words["wide.pbm"] == "Refused: standard input: 161x85 pixels, where 160x85 are expected."
+              or words["wide.pbm"].startswith("Refused: wide.pbm: 161x85 pixels"), "a refusal in words: %s" % words["wide.pbm"])
+        check("Any tool can still be run on it below" in browser.evaluate(
+            "document.querySelector('section[data-name=\"tiny.fnt\"] .about').textContent"),
+            "a file of no kind says what the tools take")
+
+        # Results stay, newest first, until removed; a picture is enlarged on
+        # request, its pixels sharp.
+        card = "document.querySelector('section[data-name=\"FONT.BIN\"]')"
+        runs = browser.evaluate(card + ".querySelectorAll('.run').length")
+        check(runs >= 3, "every result of a card stays: %d" % runs)
+        browser.evaluate("(() => { const z = %s.querySelector('.run select.zoom'); z.value = '3'; "
+                         "z.dispatchEvent(new Event('change')); })()" % card)
+        check(browser.evaluate(card + ".querySelector('.run canvas').getBoundingClientRect().width") == 384,
+              "a glyph sheet enlarged three times is 384 pixels wide")
+        browser.evaluate(card + ".querySelector('.run button.remove').click()")
+        check(browser.evaluate(card + ".querySelectorAll('.run').length") == runs - 1, "a result is removed")
+
+        # The screen in the colours of a palette file chosen beside it.
+        palette = bytes((n * 7) % 256 for n in range(768))
+        open(os.path.join(inputs, "my.pal"), "wb").write(palette)
+        document = browser.send("DOM.getDocument")["root"]["nodeId"]
+        node = browser.send("DOM.querySelector", nodeId=document,
+                            selector="section[data-name=\"sample.raw\"] input[type=file]")["nodeId"]
+        browser.send("DOM.setFileInputFiles", nodeId=node, files=[os.path.join(inputs, "my.pal")])
+        browser.wait_for("document.querySelector('section[data-name=\"sample.raw\"] input[type=file]').dataset.read "
+                         "=== '1'", "the palette to be read")
+        same("sample.raw", sample_raw, "The screen in colour", "screentoppm", ["-p", "my.pal", "--eight", "sample.raw"],
+             "sample.ppm", {"8-bit palette (--eight)": True, "outline the window (-w)": False},
+             extra={"my.pal": palette})
+
+        # Something to try: the samples made in the page, as the sample maker
+        # makes them; the version and date of the page.
+        browser.evaluate("document.getElementById('clear').click()")
+        check(browser.evaluate("document.querySelectorAll('#results > section').length") == 0, "the page is cleared")
+        browser.evaluate("document.getElementById('samples').click()")
+        browser.wait_for("document.querySelectorAll('#results > section').length === 2", "the samples' cards")
+        for name, data in (("sample.raw", sample_raw), ("sample.fnt", sample_fnt)):
+            same(name, data, "Run bitcrop" if name.endswith(".raw") else "Run fontgrab",
+                 "bitcrop" if name.endswith(".raw") else "fontgrab", ["sample"] if name.endswith(".raw") else [name],
+                 "sample.srf" if name.endswith(".raw") else "FONT.BIN", what="the page's own " + name)
+        check(browser.evaluate("document.getElementById('version').textContent").startswith("bitcrop 1."),
+              "the page names its version")
+
+        # Many files: the same file twice is two cards; one action on every
+        # file that takes it; every file offered saved in one ZIP, each
+        # member the Linux tool's.
+        browser.evaluate("document.getElementById('clear').click()")
+        tables = {"A.bin": glyphs, "B.bin": table}
+        for name, data in tables.items():
+            choose(name, data)
+        choose("A.bin", glyphs)
+        check(browser.evaluate("document.querySelectorAll('section[data-name=\"A.bin\"]').length") == 2,
+              "the same file chosen again makes a new card")
+        browser.evaluate("document.getElementById('every-action').value = 'Console font (PSF)'; "
+                         "document.getElementById('run-every').click()")
+        browser.wait_for("[...document.querySelectorAll('#results > section')].every(c => c.dataset.done === '1')",
+                         "every file's console font")
+        zip_path = os.path.join(downloads, "bitcrop-files.zip")
+        if os.path.exists(zip_path):
+            os.remove(zip_path)
+        browser.evaluate("document.getElementById('save-all').click()")
+        deadline = time.time() + 30
+        while not os.path.exists(zip_path) and time.time() < deadline:
+            time.sleep(0.05)
+        time.sleep(0.3)
+        members = {}
+        if os.path.exists(zip_path):
+            try:
+                with zipfile.ZipFile(zip_path) as archive:
+                    members = {info.filename: archive.read(info) for info in archive.infolist()}
+            except zipfile.BadZipFile as fault:
+                check(False, "the ZIP reads back: %s" % fault)
+        expected = {name[:-4] + ".psf": linux(tools, "fonttopsf", ["-c", "437", name], {name: data},
+                                              os.path.join(work, "linux"))[1] for name, data in tables.items()}
+        check(members == expected, "Save all gives every file, the Linux tool's: %s" % sorted(members))
+
         # On a phone's screen, 390 x 844: every checkbox on its own label's
         # line, every control at least 44 x 44 to tap, nothing wider than the
         # screen.
         browser.send("Emulation.setDeviceMetricsOverride", width=390, height=844, deviceScaleFactor=1, mobile=True)
         time.sleep(0.3)
         layout = browser.evaluate("""(() => {
-          const card = document.querySelector('section[data-name="FONT.BIN"]');
+          const card = document.querySelector('section[data-kind="table"]');
           const box = (e) => e.getBoundingClientRect();
           const apart = [...card.querySelectorAll('input[type=checkbox]')].filter((c) => {
             const b = box(c), l = box(c.labels[0]), middle = l.top + l.height / 2;

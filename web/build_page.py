@@ -6,9 +6,10 @@ inline scripts and style, by their hashes, and WebAssembly; no request.
 What the page must know of the tools (sizes, geometry, code pages) comes
 from their sources, as data that no browser runs.
 
-  build_page.py WEB_FOLDER MODULE_FOLDER OUTPUT TOOL...
+  build_page.py WEB_FOLDER MODULE_FOLDER OUTPUT VERSION BUILD_TIME TOOL...
 """
 import base64
+import datetime
 import hashlib
 import json
 import os
@@ -52,11 +53,37 @@ def facts(sources):
     if not names:
         raise SystemExit("build_page.py: fonts/code_pages.h holds no CODE_PAGE_NAMES")
     known["codePages"] = names.group(1).split(", ")
-    return json.dumps(known)
+    known["codes"] = codes(open(os.path.join(sources, "README.md"), encoding="utf-8").read())
+    return known
+
+
+def plain(markdown):
+    """A cell of the README's table as plain words."""
+    return re.sub(r"\*\*|`", "", markdown).strip()
+
+
+def codes(readme):
+    """What each exit code means and what to do, from the README's table of
+    codes, its one home."""
+    table = readme[readme.index("### Codes"):]
+    found = {}
+    for line in table.splitlines()[4:]:
+        if not line.startswith("|"):
+            break
+        code, meaning, todo = [cell for cell in line.split("|")[1:4]]
+        for number in code.split(","):
+            found[number.strip()] = {"meaning": plain(meaning), "todo": plain(todo)}
+    if "2" not in found or "255" not in found:
+        raise SystemExit("build_page.py: the README's table of codes is not where it was")
+    return found
 
 
 def main():
-    web, modules, output, tools = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+    web, modules, output, version, built, tools = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], \
+        sys.argv[6:]
+    known = facts(os.path.join(web, ".."))
+    known["version"] = version
+    known["built"] = datetime.datetime.fromtimestamp(int(built), datetime.timezone.utc).strftime("%Y-%m-%d")
     read = lambda name: open("%s/%s" % (web, name), encoding="utf-8").read()
     style, wasi, page = read("style.css"), read("wasi.js"), read("page.js")
     embedded = "\n".join(
@@ -65,7 +92,7 @@ def main():
         for tool in tools)
     html = read("index.html")
     for key, value in (("@SCRIPT_HASHES@", sha256(wasi) + " " + sha256(page)), ("@STYLE_HASH@", sha256(style)),
-                       ("@STYLE@", style), ("@MODULES@", embedded), ("@FACTS@", facts(os.path.join(web, ".."))), ("@WASI@", wasi),
+                       ("@STYLE@", style), ("@MODULES@", embedded), ("@FACTS@", json.dumps(known)), ("@WASI@", wasi),
                        ("@PAGE@", page)):
         html = html.replace(key, value)
     open(output, "w", encoding="utf-8").write(html)

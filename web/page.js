@@ -6,8 +6,8 @@
 
 const Page = (() => {
   const modules = new Map();  // tool -> compiled module
-  // What the tools define (sizes, geometry, code pages), put in the page
-  // from their sources when it is built.
+  // What the tools define (sizes, geometry, code pages, what each exit code
+  // means, the version), put in the page from their sources when it is built.
   const FACTS = JSON.parse(document.getElementById("facts").textContent);
   const CODE_PAGES = [...FACTS.codePages, "none"];
   const SRF_BYTES = FACTS.windowColumns * FACTS.windowRows / 8;
@@ -18,6 +18,8 @@ const Page = (() => {
   // Far past any picture of these tools (the screen is 320 x 200); a larger
   // one is not drawn, and its header alone is read.
   const PICTURE_PIXELS_MAX = 4096 * 4096;
+  const ZOOMS = ["1", "2", "3", "4", "fit"];
+  const DEFAULT_ZOOM = "2";  // the tools' pictures are small: a window is 160 pixels wide
 
   async function load() {
     for (const element of document.querySelectorAll("script[type='application/wasm-base64']")) {
@@ -35,6 +37,12 @@ const Page = (() => {
   // it is, which bitcrop finds ignoring case), whatever the file was called.
   const screenBase = (name) => (/\.raw$/i.test(name) && name.length > 4 ? name.slice(0, -4) : baseName(name));
   const screenName = (name) => (/\.raw$/i.test(name) && name.length > 4 ? name : screenBase(name) + ".raw");
+  const element = (tag, className, text) => {
+    const made = document.createElement(tag);
+    if (className) made.className = className;
+    if (text !== undefined) made.textContent = text;
+    return made;
+  };
 
   // The header of a netpbm picture (P1 to P6) as its format, size, maxval and
   // where its pixels start, or null: fields apart by blanks and comments (#
@@ -129,11 +137,12 @@ const Page = (() => {
 
   // Each action is made for the file's name and the options chosen: a
   // label, the tool and its arguments, the name the file takes in the tool's
-  // folder when it is not its own (as); the file it writes (writes: by name;
-  // save: its standard output, under that name), whether it is drawn
-  // (draw, or then: the tool that draws what it wrote), whether its
-  // console text is what it says (console), whether its table gets a card
-  // of its own (card), or the text it draws in the table's glyphs (text).
+  // folder when it is not its own (as) and other files it reads (extra); the
+  // file it writes (writes: by name; save: its standard output, under that
+  // name), whether it is drawn (draw, or then: the tool that draws what it
+  // wrote), whether its console text is what it says (console), whether its
+  // table gets a card of its own (card), or the text it draws in the table's
+  // glyphs (text).
   const RUN_BITCROP = (name) => ({ label: "Run bitcrop", tool: "bitcrop", args: [screenBase(name)],
                                    as: screenName(name), writes: screenBase(name) + ".srf", console: true });
   const RUN_FONTGRAB = (name) => ({ label: "Run fontgrab", tool: "fontgrab", args: [name], writes: "FONT.BIN",
@@ -146,27 +155,37 @@ const Page = (() => {
     label: "The glyph table", tool, args: ["-c", options.codePage, argument(name)],
     save: baseName(name.replace(/\.gz$/i, "")) + ".bin", card: true,
   });
+  const SCREEN_IN_COLOUR = (name, options) => {
+    const palette = options.palette ?? null;
+    return {
+      label: "The screen in colour", tool: "screentoppm", save: baseName(name) + ".ppm", draw: true,
+      args: [...(palette ? ["-p", argument(palette.name), ...(options.eight ? ["--eight"] : [])] : []),
+             ...(options.outline ? ["-w"] : []), argument(name)],
+      extra: palette ? [[palette.name, palette.bytes]] : [],
+    };
+  };
 
-  // What each kind of file is called and what the tools offer for it, with
-  // the options it takes.
+  // What each kind of file is called, what it is in plain words, and what
+  // the tools offer for it, with the options it takes.
   const KINDS = {
     screen: {
-      shown: "a screen image", controls: ["outline"],
-      actions: [RUN_BITCROP,
-        (name, options) => ({ label: "The screen in colour", tool: "screentoppm",
-                              args: [...(options.outline ? ["-w"] : []), argument(name)], save: baseName(name) + ".ppm",
-                              draw: true }),
+      shown: "a screen image", controls: ["outline", "palette", "eight"],
+      about: "The picture of a whole 320 × 200 screen, one byte a pixel (each byte a colour of the palette): " +
+             "bitcrop cuts its 160 × 85 window into an SRF bitmap.",
+      actions: [RUN_BITCROP, SCREEN_IN_COLOUR,
         (name) => ({ label: "The window", tool: "bitcrop", args: [screenBase(name)], as: screenName(name),
-                     writes: screenBase(name) + ".srf", then: "srftopbm", draw: true, console: true }),
-        RUN_FONTGRAB],
+                     writes: screenBase(name) + ".srf", then: "srftopbm", draw: true, console: true })],
     },
     srf: {
       shown: "an SRF bitmap",
+      about: "The 160 × 85 window that bitcrop cuts, one bit a pixel (1700 bytes).",
       actions: [(name) => ({ label: "Draw the window", tool: "srftopbm", args: [argument(name)], save: baseName(name) + ".pbm",
-                             draw: true }), RUN_BITCROP, RUN_FONTGRAB],
+                             draw: true })],
     },
     table: {
       shown: "a glyph table", controls: ["codePage", "nine", "aspect", "text"],
+      about: "The 256 characters of a DOS font, 8 × 16 pixels each (4096 bytes, as fontgrab writes FONT.BIN); " +
+             "the code page says which character each of its positions is.",
       actions: [
         (name) => ({ label: "Draw the glyph sheet", tool: "fonttopbm", args: [argument(name)], save: baseName(name) + ".pbm",
                      draw: true }),
@@ -178,19 +197,47 @@ const Page = (() => {
         fontAction("X font (BDF)", "fonttobdf", ".bdf"),
         fontAction("Bitmap font (OTB)", "fonttootb", ".otb"),
         fontAction("TrueType font (TTF)", "fonttottf", ".ttf", { aspect: true }),
-        fontAction("Web font (WOFF2)", "fonttottf", ".woff2", { aspect: true, woff2: true }),
-        RUN_BITCROP, RUN_FONTGRAB],
+        fontAction("Web font (WOFF2)", "fonttottf", ".woff2", { aspect: true, woff2: true })],
     },
-    fontFile: { shown: "a GLYPHKIT font file", actions: [RUN_FONTGRAB, RUN_BITCROP] },
-    window: { shown: "a window (PBM picture)", actions: [BACK_TO_SRF, RUN_BITCROP, RUN_FONTGRAB] },
-    sheet: { shown: "a glyph sheet (PBM picture)", actions: [BACK_TO_TABLE, RUN_BITCROP, RUN_FONTGRAB] },
-    picture: { shown: "a PBM picture", actions: [BACK_TO_SRF, BACK_TO_TABLE, RUN_BITCROP, RUN_FONTGRAB] },
-    consoleFont: { shown: "a console font (PSF)", controls: ["codePage"], actions: [TABLE_OF_FONT("psftofont")] },
-    xFont: { shown: "an X font (BDF)", controls: ["codePage"], actions: [TABLE_OF_FONT("bdftofont")] },
-    unknown: { shown: "a file these tools do not know", actions: [RUN_BITCROP, RUN_FONTGRAB] },
+    fontFile: {
+      shown: "a GLYPHKIT font file",
+      about: "A font editor's file: fontgrab copies the 4096-byte glyph table after its 18-byte header into FONT.BIN.",
+      actions: [RUN_FONTGRAB],
+    },
+    window: {
+      shown: "a window (PBM picture)", about: "A 160 × 85 picture, as srftopbm draws an SRF bitmap.", actions: [BACK_TO_SRF],
+    },
+    sheet: {
+      shown: "a glyph sheet (PBM picture)", about: "A 128 × 256 picture of 256 glyphs, as fonttopbm draws a glyph table.",
+      actions: [BACK_TO_TABLE],
+    },
+    picture: {
+      shown: "a PBM picture",
+      about: "A black and white picture: a window is 160 × 85, a glyph sheet 128 × 256.",
+      actions: [BACK_TO_SRF, BACK_TO_TABLE],
+    },
+    consoleFont: {
+      shown: "a console font (PSF)", controls: ["codePage"],
+      about: "A Linux console font: psftofont makes a glyph table of its 8 × 16 glyphs for a DOS code page.",
+      actions: [TABLE_OF_FONT("psftofont")],
+    },
+    xFont: {
+      shown: "an X font (BDF)", controls: ["codePage"],
+      about: "An X or FontForge font: bdftofont makes a glyph table of its 8 × 16 glyphs for a DOS code page.",
+      actions: [TABLE_OF_FONT("bdftofont")],
+    },
+    unknown: {
+      shown: "a file these tools do not know",
+      about: "It is none of the files they take: a screen image (64000 bytes or more, name.raw), an SRF bitmap " +
+             "(1700 bytes), a GLYPHKIT font file (4114 bytes or more), a glyph table (4096 bytes), a PBM picture, " +
+             "a console font (PSF) or an X font (BDF). Any tool can still be run on it below.",
+      actions: [],
+    },
   };
+  // Every action of every kind once, for the odd file: "other tools".
+  const EVERY_ACTION = [...new Set([RUN_BITCROP, RUN_FONTGRAB, ...Object.values(KINDS).flatMap((kind) => kind.actions)])];
 
-  // What a file is, by its first bytes and its size: a key of KINDS.
+  // What a file is, by its first bytes, its size and its name: a key of KINDS.
   function kindOf(name, bytes) {
     const start = latin1(bytes.subarray(0, 10));
     const gzip = start.startsWith("\x1f\x8b");
@@ -204,6 +251,8 @@ const Page = (() => {
       if (header.width === FACTS.windowColumns && header.height === FACTS.windowRows) return "window";
       return "picture";
     }
+    // A screen image by its name, however short: bitcrop says what it lacks.
+    if (/\.raw$/i.test(name)) return "screen";
     if (bytes.length === SRF_BYTES) return "srf";
     if (bytes.length === FACTS.glyphTableBytes) return "table";
     if (bytes.length >= FACTS.screenBytes) return "screen";
@@ -239,29 +288,44 @@ const Page = (() => {
     return { width, height: glyphHeight, rgba };
   }
 
+  // A link that saves bytes under name; the page's "Save all" gathers them.
   function link(bytes, name) {
-    const a = document.createElement("a");
+    const a = element("a", "save", "Save " + name);
     a.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
     a.download = name;
-    a.textContent = "Save " + name;
-    a.className = "save";
+    saved.set(a, bytes);
     return a;
   }
+  const saved = new Map();  // each save link on the page -> its bytes
 
-  function canvasOf(picture, label) {
-    const canvas = document.createElement("canvas");
+  // A picture, drawn with sharp pixels at the size chosen beside it.
+  function figureOf(picture, label) {
+    const canvas = element("canvas");
     canvas.width = picture.width;
     canvas.height = picture.height;
     canvas.setAttribute("role", "img");
     canvas.setAttribute("aria-label", label);
     canvas.getContext("2d").putImageData(new ImageData(picture.rgba, picture.width, picture.height), 0, 0);
-    return canvas;
+    const figure = element("figure", "picture");
+    const id = "z" + Math.random().toString(36).slice(2);
+    const size = element("label", "", "Size");
+    size.htmlFor = id;
+    const zoom = Object.assign(element("select", "zoom"), { id });
+    for (const z of ZOOMS) zoom.append(new Option(z === "fit" ? "fit the width" : z + "×", z));
+    const apply = () => { canvas.style.width = zoom.value === "fit" ? "100%" : picture.width * Number(zoom.value) + "px"; };
+    zoom.value = DEFAULT_ZOOM;
+    zoom.addEventListener("change", apply);
+    apply();
+    const choice = element("span", "control");
+    choice.append(size, zoom);
+    figure.append(canvas, choice);
+    return figure;
   }
 
   // Runs the action's tool on the file, alone in a folder of its own; gives
   // the tool's result and the file it made (null when it made none).
   async function run(action, name, bytes) {
-    const folder = new Map([[action.as ?? name, bytes.slice()]]);
+    const folder = new Map([[action.as ?? name, bytes.slice()], ...(action.extra ?? [])]);
     const result = await Wasi.run(modules.get(action.tool), [action.tool, ...action.args], folder);
     let made = null;
     if (result.status === 0 && action.writes && folder.has(action.writes)) {
@@ -272,15 +336,29 @@ const Page = (() => {
     return { result, made };
   }
 
+  // What happened, in words: the file made, or what the failure means.
+  function words(action, result, made) {
+    const messages = utf8(result.stderr).trim();
+    if (result.status === 0) {
+      const wrote = made ? (action.console ? "Wrote " : "Made ") + made.name + ", " + made.bytes.length + " bytes." : "Done.";
+      return messages ? wrote + " " + action.tool + " notes: " + messages.replace(/^[a-z]+: /, "") : wrote;
+    }
+    if (!action.console) {
+      return "Refused: " + (messages.replace(/^[a-z]+: /, "") || "exit status " + result.status) + ".";
+    }
+    const code = FACTS.codes[String(result.status)];
+    if (!code) return "Failed with code " + result.status + ".";
+    return "Failed with code " + result.status + ": " + code.meaning + "." + (code.todo ? " What to do: " + code.todo + "." : "");
+  }
+
   // What the tool said (its console text, or its messages) and its status.
   function describe(action, result) {
-    const said = document.createElement("pre");
-    said.className = action.console ? "console" : "errors";
-    said.textContent = utf8(action.console ? result.stdout : result.stderr);
-    const status = document.createElement("p");
-    status.className = "status";
-    status.textContent = "Exit status " + result.status;
-    return [said, status];
+    const text = utf8(action.console ? result.stdout : result.stderr);
+    const said = element("pre", action.console ? "console" : "errors", text);
+    const shown = [];
+    if (text) shown.push(element("p", "said", action.console ? action.tool + "'s console text:" : action.tool + "'s messages:"));
+    shown.push(said, element("p", "status", "Exit status " + result.status));
+    return shown;
   }
 
   // The drawing of what the action made, with the file it was drawn as
@@ -290,41 +368,54 @@ const Page = (() => {
       const drawn = await Wasi.run(modules.get(action.then), [action.then, argument(made.name)],
                                    new Map([[made.name, made.bytes]]));
       const picture = drawn.status === 0 ? readPicture(drawn.stdout) : null;
-      return picture ? [canvasOf(picture, action.label), link(drawn.stdout, baseName(made.name) + ".pbm")] : [];
+      return picture ? [figureOf(picture, action.label), link(drawn.stdout, baseName(made.name) + ".pbm")] : [];
     }
     const picture = action.draw ? readPicture(made.bytes) : null;
-    return picture ? [canvasOf(picture, action.label)] : [];
+    return picture ? [figureOf(picture, action.label)] : [];
   }
 
-  // Runs one action on the file and shows what it gave in out.
-  async function perform(action, name, bytes, out) {
-    out.replaceChildren();
+  // Runs one action on the file and adds what it gave to the card's results,
+  // newest first.
+  async function perform(action, name, bytes, results) {
     const { result, made } = await run(action, name, bytes);
-    out.append(...describe(action, result));
-    if (action.text !== undefined) {
-      if (result.status === 0) out.append(canvasOf(drawnText(action.text, result.stdout, bytes), action.label));
-      return;
+    const shown = element("article", "run");
+    shown.append(element("h3", "", action.label), element("p", "words", words(action, result, made)),
+                 ...describe(action, result));
+    if (action.text !== undefined && result.status === 0) {
+      shown.append(figureOf(drawnText(action.text, result.stdout, bytes), action.label));
+    } else if (made !== null) {
+      shown.append(...await drawing(action, made), link(made.bytes, made.name));
     }
-    if (made === null) return;
-    out.append(...await drawing(action, made), link(made.bytes, made.name));
-    if (action.card) show(made.name, made.bytes);
+    const remove = element("button", "remove", "Remove this result");
+    remove.type = "button";
+    remove.addEventListener("click", () => forget(shown));
+    shown.append(remove);
+    results.prepend(shown);
+    if (action.card && made !== null) show(made.name, made.bytes);
+  }
+
+  // Takes what is removed off the page, its saved files with it.
+  function forget(removed) {
+    for (const a of removed.querySelectorAll("a.save")) {
+      saved.delete(a);
+      URL.revokeObjectURL(a.href);
+    }
+    removed.remove();
   }
 
   // A control of the card, labelled: a select of the code pages, a
-  // checkbox or a text field.
+  // checkbox, a text field or a file.
   function control(card, type, text, extra = {}) {
     const id = "o" + Math.random().toString(36).slice(2);
-    const label = document.createElement("label");
+    const label = element("label", "", text);
     label.htmlFor = id;
-    label.textContent = text;
-    const input = Object.assign(document.createElement(type === "select" ? "select" : "input"), { id, ...extra });
-    if (type === "checkbox" || type === "text") input.type = type;
+    const input = Object.assign(element(type === "select" ? "select" : "input"), { id, ...extra });
+    if (type !== "select") input.type = type;
     if (type === "select") {
       for (const page of CODE_PAGES) input.append(new Option(page === "none" ? "none (symbols)" : page, page));
     }
     // The two stay on one line, however narrow the screen.
-    const pair = document.createElement("span");
-    pair.className = "control";
+    const pair = element("span", "control");
     pair.append(type === "checkbox" ? input : label, type === "checkbox" ? label : input);
     card.append(pair);
     return input;
@@ -338,45 +429,68 @@ const Page = (() => {
     aspect: (card) => { const c = control(card, "checkbox", "the monitor's pixels (--aspect)"); return () => c.checked; },
     outline: (card) => { const c = control(card, "checkbox", "outline the window (-w)"); return () => c.checked; },
     text: (card) => { const c = control(card, "text", "Text to draw", { value: "\"Box\" 100%" }); return () => c.value; },
+    // A palette of the user's, read when chosen: 768 bytes, 6-bit unless
+    // the 8-bit box says otherwise.
+    palette: (card) => {
+      const c = control(card, "file", "Palette file (768 bytes)");
+      let palette = null;
+      c.addEventListener("change", async () => {
+        const file = c.files[0];
+        palette = file ? { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) } : null;
+        c.dataset.read = palette ? "1" : "";
+      });
+      return () => palette;
+    },
+    eight: (card) => { const c = control(card, "checkbox", "8-bit palette (--eight)"); return () => c.checked; },
   };
 
-  // A card for the file: what it is, its options and its actions.
+  // A button that runs make on the card's file.
+  function button(card, name, bytes, make, chosen, results) {
+    const pressed = element("button", "", make(name, chosen()).label);
+    pressed.type = "button";
+    pressed.addEventListener("click", async () => {
+      card.dataset.busy = "1";
+      const started = performance.now();
+      await perform(make(name, chosen()), name, bytes, results);
+      // From the press to the result on the page, for the benchmark.
+      card.dataset.milliseconds = String(performance.now() - started);
+      delete card.dataset.busy;
+      card.dataset.done = String(Number(card.dataset.done || 0) + 1);
+    });
+    return pressed;
+  }
+
+  // A card for the file: what it is, its options, its actions and the other
+  // tools, and its results.
   function show(name, bytes) {
-    const card = document.createElement("section");
-    card.className = "file";
+    const card = element("section", "file");
     card.dataset.name = name;
-    const kind = KINDS[kindOf(name, bytes)];
-    const heading = document.createElement("h2");
-    heading.textContent = name + ": " + kind.shown + ", " + bytes.length + " bytes";
-    const controls = document.createElement("div");
-    controls.className = "options";
-    card.append(heading, controls);
+    const kindName = kindOf(name, bytes);
+    const kind = KINDS[kindName];
+    card.dataset.kind = kindName;
+    const heading = element("h2", "", name + ": " + kind.shown + ", " + bytes.length + " bytes");
+    const controls = element("div", "options");
+    card.append(heading, element("p", "about", kind.about), controls);
     const readers = Object.fromEntries((kind.controls ?? []).map((key) => [key, CONTROLS[key](controls)]));
     const chosen = () => ({ codePage: FACTS.codePages[0], ...Object.fromEntries(
       Object.entries(readers).map(([key, read]) => [key, read()])) });
-    const buttons = document.createElement("div");
-    buttons.className = "actions";
-    const out = document.createElement("div");
-    out.className = "result";
-    out.setAttribute("aria-live", "polite");
+    const results = element("div", "result");
+    results.setAttribute("aria-live", "polite");
     // The options are read when a button is pressed; the labels stay.
-    kind.actions.forEach((make, index) => {
-      const button = document.createElement("button");
-      button.type = "button";
-      button.textContent = make(name, chosen()).label;
-      button.dataset.action = index;
-      button.addEventListener("click", async () => {
-        card.dataset.busy = "1";
-        const started = performance.now();
-        await perform(make(name, chosen()), name, bytes, out);
-        // From the press to the result on the page, for the benchmark.
-        card.dataset.milliseconds = String(performance.now() - started);
-        delete card.dataset.busy;
-        card.dataset.done = String(Number(card.dataset.done || 0) + 1);
-      });
-      buttons.append(button);
-    });
-    card.append(buttons, out);
+    const actions = element("div", "actions");
+    kind.actions.forEach((make) => actions.append(button(card, name, bytes, make, chosen, results)));
+    const others = element("details", "others");
+    others.append(element("summary", "", "Other tools, for the odd file"));
+    const otherActions = element("div", "actions");
+    for (const make of EVERY_ACTION.filter((make) => !kind.actions.includes(make))) {
+      otherActions.append(button(card, name, bytes, make, chosen, results));
+    }
+    others.append(otherActions);
+    if (kind.actions.length === 0) others.open = true;
+    const remove = element("button", "remove", "Remove this file");
+    remove.type = "button";
+    remove.addEventListener("click", () => forget(card));
+    card.append(actions, others, remove, results);
     document.getElementById("results").prepend(card);
   }
 
@@ -388,10 +502,98 @@ const Page = (() => {
     for (const file of chosen) show(file.name, new Uint8Array(await file.arrayBuffer()));
   }
 
+  // The page's own samples, made by the sample maker compiled as the tools
+  // are.
+  async function showSamples() {
+    await loaded;
+    const folder = new Map();
+    const made = await Wasi.run(modules.get("make_samples"), ["make_samples", "."], folder);
+    if (made.status !== 0) return;
+    for (const [name, bytes] of [...folder].sort().reverse()) show(name, bytes);
+  }
+
+  // Every button of that label on every card, one after another.
+  async function runOnEvery(label) {
+    for (const card of document.querySelectorAll("#results > section")) {
+      for (const b of card.querySelectorAll(".actions button")) {
+        if (b.textContent === label && !b.closest(".others")) {
+          b.click();
+          while (card.dataset.busy) await new Promise((wake) => setTimeout(wake, 5));
+        }
+      }
+    }
+  }
+
+  // Every file the page offers to save, in one ZIP: stored as they are
+  // (the files are small, and a stored member needs no compressor, only
+  // its CRC-32), each name once.
+  function zipOf(files) {
+    const crcTable = Array.from({ length: 256 }, (_, n) => {
+      let c = n;
+      for (let k = 0; k < 8; k++) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+      return c >>> 0;
+    });
+    const crc32 = (bytes) => {
+      let c = 0xFFFFFFFF;
+      for (const b of bytes) c = crcTable[(c ^ b) & 0xFF] ^ (c >>> 8);
+      return (c ^ 0xFFFFFFFF) >>> 0;
+    };
+    const encoder = new TextEncoder();
+    const parts = [], central = [];
+    let offset = 0;
+    // 1980-01-01 00:00, the first date ZIP holds: the same bytes every time.
+    const DOS_TIME = 0, DOS_DATE = (1 << 5) | 1;
+    for (const [name, bytes] of files) {
+      const encoded = encoder.encode(name), crc = crc32(bytes);
+      const local = new DataView(new ArrayBuffer(30));
+      // signature, version 2.0, UTF-8 names, stored, time, date, CRC, sizes, name length
+      [[0, 0x04034b50, 4], [4, 20, 2], [6, 0x0800, 2], [8, 0, 2], [10, DOS_TIME, 2], [12, DOS_DATE, 2], [14, crc, 4],
+       [18, bytes.length, 4], [22, bytes.length, 4], [26, encoded.length, 2], [28, 0, 2]]
+        .forEach(([at, value, size]) => (size === 4 ? local.setUint32(at, value, true) : local.setUint16(at, value, true)));
+      const entry = new DataView(new ArrayBuffer(46));
+      [[0, 0x02014b50, 4], [4, 20, 2], [6, 20, 2], [8, 0x0800, 2], [10, 0, 2], [12, DOS_TIME, 2], [14, DOS_DATE, 2],
+       [16, crc, 4], [20, bytes.length, 4], [24, bytes.length, 4], [28, encoded.length, 2], [30, 0, 2], [32, 0, 2],
+       [34, 0, 2], [36, 0, 2], [38, 0, 4], [42, offset, 4]]
+        .forEach(([at, value, size]) => (size === 4 ? entry.setUint32(at, value, true) : entry.setUint16(at, value, true)));
+      parts.push(new Uint8Array(local.buffer), encoded, bytes);
+      central.push(new Uint8Array(entry.buffer), encoded);
+      offset += 30 + encoded.length + bytes.length;
+    }
+    const size = central.reduce((sum, part) => sum + part.length, 0);
+    const end = new DataView(new ArrayBuffer(22));
+    [[0, 0x06054b50, 4], [4, 0, 2], [6, 0, 2], [8, files.length, 2], [10, files.length, 2], [12, size, 4],
+     [16, offset, 4], [20, 0, 2]]
+      .forEach(([at, value, length]) => (length === 4 ? end.setUint32(at, value, true) : end.setUint16(at, value, true)));
+    return new Blob([...parts, ...central, new Uint8Array(end.buffer)], { type: "application/zip" });
+  }
+
+  // The newest of each name, as the cards show them newest first.
+  function everySaved() {
+    const files = new Map();
+    for (const a of document.querySelectorAll("#results a.save")) {
+      if (!files.has(a.download) && saved.has(a)) files.set(a.download, saved.get(a));
+    }
+    return [...files];
+  }
+
+  function saveAll() {
+    const files = everySaved();
+    if (files.length === 0) return;
+    const a = element("a");
+    a.href = URL.createObjectURL(zipOf(files));
+    a.download = "bitcrop-files.zip";
+    document.body.append(a);
+    a.click();
+    a.remove();
+  }
+
   async function start() {
     loaded = load();
     const picker = document.getElementById("files");
-    picker.addEventListener("change", () => showFiles(picker.files));
+    picker.addEventListener("change", async () => {
+      await showFiles(picker.files);
+      picker.value = "";  // the same file chosen again makes a new card
+    });
     const drop = document.getElementById("drop");
     drop.addEventListener("dragover", (e) => { e.preventDefault(); drop.classList.add("over"); });
     drop.addEventListener("dragleave", () => drop.classList.remove("over"));
@@ -401,11 +603,22 @@ const Page = (() => {
       showFiles(e.dataTransfer.files);
     });
     drop.addEventListener("keydown", (e) => { if (e.key === "Enter" || e.key === " ") picker.click(); });
+    document.getElementById("samples").addEventListener("click", showSamples);
+    document.getElementById("clear").addEventListener("click", () => {
+      for (const card of [...document.querySelectorAll("#results > section")]) forget(card);
+    });
+    document.getElementById("save-all").addEventListener("click", saveAll);
+    const every = document.getElementById("every-action");
+    for (const label of [...new Set(EVERY_ACTION.map((make) => make("f", { codePage: FACTS.codePages[0] }).label))]) {
+      every.append(new Option(label, label));
+    }
+    document.getElementById("run-every").addEventListener("click", () => runOnEvery(every.value));
+    document.getElementById("version").textContent = "bitcrop " + FACTS.version + ", built " + FACTS.built;
     await loaded;
     document.body.dataset.ready = "1";
   }
 
-  return { start, run: (tool, args, folder, stdin) => Wasi.run(modules.get(tool), [tool, ...args], folder, stdin) };
+  return { start, zipOf, run: (tool, args, folder, stdin) => Wasi.run(modules.get(tool), [tool, ...args], folder, stdin) };
 })();
 
 Page.start();

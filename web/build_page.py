@@ -3,6 +3,8 @@ page's script and every tool's WebAssembly module inline (base64), so that
 it works opened from disk, where a browser fetches nothing else, and from
 any static web server. The content security policy allows exactly these
 inline scripts and style, by their hashes, and WebAssembly; no request.
+The modules are gzip-compressed, and the browser's own DecompressionStream
+expands them.
 What the page must know of the tools (sizes, geometry, code pages) comes
 from their sources, as data that no browser runs.
 
@@ -10,6 +12,7 @@ from their sources, as data that no browser runs.
 """
 import base64
 import datetime
+import gzip
 import hashlib
 import json
 import os
@@ -86,9 +89,11 @@ def main():
     known["built"] = datetime.datetime.fromtimestamp(int(built), datetime.timezone.utc).strftime("%Y-%m-%d")
     read = lambda name: open("%s/%s" % (web, name), encoding="utf-8").read()
     style, wasi, page = read("style.css"), read("wasi.js"), read("page.js")
+    # Each module gzip-compressed (the page is a third of its size so), with
+    # no time or name in its header: the same bytes from every build.
     embedded = "\n".join(
-        '<script type="application/wasm-base64" data-tool="%s">%s</script>'
-        % (tool, base64.b64encode(open("%s/%s.wasm" % (modules, tool), "rb").read()).decode())
+        '<script type="application/wasm-gzip-base64" data-tool="%s">%s</script>'
+        % (tool, base64.b64encode(gzip.compress(open("%s/%s.wasm" % (modules, tool), "rb").read(), 9, mtime=0)).decode())
         for tool in tools)
     html = read("index.html")
     for key, value in (("@SCRIPT_HASHES@", sha256(wasi) + " " + sha256(page)), ("@STYLE_HASH@", sha256(style)),

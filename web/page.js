@@ -21,10 +21,13 @@ const Page = (() => {
   const ZOOMS = ["1", "2", "3", "4", "fit"];
   const DEFAULT_ZOOM = "2";  // the tools' pictures are small: a window is 160 pixels wide
 
+  // Each tool's module, gzip-compressed in the page, expanded by the
+  // browser and compiled.
   async function load() {
-    for (const element of document.querySelectorAll("script[type='application/wasm-base64']")) {
-      const bytes = Uint8Array.from(atob(element.textContent.trim()), (c) => c.charCodeAt(0));
-      modules.set(element.dataset.tool, await WebAssembly.compile(bytes));
+    for (const script of document.querySelectorAll("script[type='application/wasm-gzip-base64']")) {
+      const packed = Uint8Array.from(atob(script.textContent.trim()), (c) => c.charCodeAt(0));
+      const expanded = new Blob([packed]).stream().pipeThrough(new DecompressionStream("gzip"));
+      modules.set(script.dataset.tool, await WebAssembly.compile(await new Response(expanded).arrayBuffer()));
     }
   }
 

@@ -491,6 +491,34 @@ def main():
         urls = [e["params"]["request"]["url"] for e in browser.events if e.get("method") == "Network.requestWillBeSent"]
         foreign = [u for u in urls if not u.startswith(("file://", "data:", "blob:"))]
         check(not foreign, "no request to another origin: %s" % foreign)
+        exceptions = [e["params"]["exceptionDetails"].get("text") for e in browser.events
+                      if e.get("method") == "Runtime.exceptionThrown"]
+        errors = [e["params"]["args"] for e in browser.events
+                  if e.get("method") == "Runtime.consoleAPICalled" and e["params"].get("type") == "error"]
+        check(not exceptions and not errors, "no uncaught error and no console error: %s %s" % (exceptions, errors))
+
+        # Served, the page can be installed and is kept by its worker: opened,
+        # the server stopped, opened again, a tool still runs.
+        server = subprocess.Popen([sys.executable, "-u", "-m", "http.server", "--bind", "127.0.0.1", "0"],
+                                  cwd=os.path.dirname(os.path.abspath(page)), stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, text=True)
+        try:
+            serving = server.stdout.readline()
+            port = int(serving.split(" port ")[1].split()[0])
+            url = "http://127.0.0.1:%d/bitcrop.html" % port
+            browser.send("Page.navigate", url=url)
+            browser.wait_for("document.body && document.body.dataset.ready === '1'", "the served page")
+            browser.wait_for("!!navigator.serviceWorker.controller", "the page's worker to keep it")
+            check(browser.evaluate("document.querySelector('link[rel=manifest]').href") ==
+                  "http://127.0.0.1:%d/bitcrop.webmanifest" % port, "the served page names its manifest")
+        finally:
+            server.kill()
+            server.wait()
+        browser.send("Page.navigate", url=url)
+        browser.wait_for("document.body && document.body.dataset.ready === '1'", "the page without its server")
+        choose("offline.bin", glyphs)
+        same("offline.bin", glyphs, "Console font (PSF)", "fonttopsf", ["-c", "437", "offline.bin"], "offline.psf",
+             {"Code page": "437"}, what="fonttopsf with the server gone")
     finally:
         browser.close()
         shutil.rmtree(work, ignore_errors=True)

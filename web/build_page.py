@@ -17,7 +17,9 @@ import hashlib
 import json
 import os
 import re
+import struct
 import sys
+import zlib
 
 
 def sha256(text):
@@ -101,6 +103,44 @@ def main():
                        ("@PAGE@", page)):
         html = html.replace(key, value)
     open(output, "w", encoding="utf-8").write(html)
+    # Beside the page, for a browser that serves it: what installs it, and
+    # the worker that keeps it for use without the server.
+    folder = os.path.dirname(output)
+    worker = read("service_worker.js").replace("@PAGE_HASH@", hashlib.sha256(html.encode()).hexdigest()[:16])
+    open(os.path.join(folder, "bitcrop-sw.js"), "w", encoding="utf-8").write(worker)
+    manifest = {"name": "bitcrop and fontgrab", "short_name": "bitcrop", "start_url": "bitcrop.html",
+                "display": "standalone", "background_color": "#f4f4f0", "theme_color": "#f4f4f0",
+                "description": "The converters for the screen windows and fonts of DOS programs, in the browser.",
+                "icons": [{"src": "bitcrop-icon.png", "sizes": "192x192", "type": "image/png"}]}
+    open(os.path.join(folder, "bitcrop.webmanifest"), "w", encoding="utf-8").write(json.dumps(manifest, indent=1) + "\n")
+    open(os.path.join(folder, "bitcrop-icon.png"), "wb").write(icon())
+
+
+def png(width, height, rows):
+    """A PNG of 8-bit greys, rows a list of bytes a row."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    raw = b"".join(b"\0" + bytes(row) for row in rows)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+# The icon: a B of 8 x 16 pixels, as a DOS font drew it, 12 screen pixels a
+# font pixel, dark on light.
+ICON_GLYPH = ["........", "........", "XXXXXX..", ".XX..XX.", ".XX..XX.", ".XX..XX.", ".XXXXX..", ".XX..XX.",
+              ".XX..XX.", ".XX..XX.", ".XX..XX.", "XXXXXX..", "........", "........", "........", "........"]
+
+
+def icon():
+    size, scale = 192, 12
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            gx, gy = (x - (size - 8 * scale) // 2) // scale, (y - (size - 16 * scale) // 2) // scale
+            row.append(0x11 if 0 <= gx < 8 and 0 <= gy < 16 and ICON_GLYPH[gy][gx] == "X" else 0xF4)
+        rows.append(row)
+    return png(size, size, rows)
 
 
 if __name__ == "__main__":

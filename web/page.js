@@ -590,8 +590,18 @@ const Page = (() => {
     a.remove();
   }
 
+  // Served, the page can be installed and kept for use without the server;
+  // opened from disk, it needs neither.
+  function offerOffline() {
+    if (!location.protocol.startsWith("http") || !("serviceWorker" in navigator)) return;
+    const manifest = Object.assign(document.createElement("link"), { rel: "manifest", href: "bitcrop.webmanifest" });
+    document.head.append(manifest);
+    navigator.serviceWorker.register("bitcrop-sw.js").catch(() => {});
+  }
+
   async function start() {
     loaded = load();
+    offerOffline();
     const picker = document.getElementById("files");
     picker.addEventListener("change", async () => {
       await showFiles(picker.files);

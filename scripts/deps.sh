@@ -24,6 +24,7 @@ declare -A why=(
   [mandoc]="checks the manual pages, and makes their HTML for the Windows zip"
   [dpkg-dev]="builds the Debian package"
   [lintian]="checks the Debian package"
+  [desktop-file-utils]="checks the page's desktop entry in the package test (desktop-file-validate)"
   [strace]="counts the tools' system calls"
   [util-linux]="read-only mounts for the tests (unshare)"
   [kbd]="reads the PSF fonts back in the tests"
@@ -68,7 +69,7 @@ windows=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 googletest ma
 dos=(clang lld lib32stdc++-GXX-dev libc6-dev-i386 dosbox)
 wasm=(clang lld wasi-libc libc++-dev-wasm32 libclang-rt-dev-wasm32 libwoff1 libbrotli1 zlib1g dpkg-dev python3 chromium
   console-setup-linux)
-tests=(libgtest-dev libbenchmark-dev libclang-rt-CLANG-dev groff-base dpkg-dev lintian strace util-linux
+tests=(libgtest-dev libbenchmark-dev libclang-rt-CLANG-dev groff-base dpkg-dev lintian desktop-file-utils strace util-linux
   kbd xfonts-utils pcf2bdf fontconfig bdf2psf pango1.0-tools netpbm fontforge-nox python3-fonttools python3-brotli opentype-sanitizer libwoff-dev pkgconf chromium xvfb x11-utils
   console-setup-linux psf-unifont xfonts-base)
 packages=("${build[@]}")

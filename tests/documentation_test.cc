@@ -211,3 +211,22 @@ TEST(Documentation, TheBitmapFontsStrikesAreNamedAsTheToolWritesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// The page is found where a user looks first: the README's opening, before
+// the build and test material, the Windows guide, every manual page.
+TEST(Documentation, ThePageIsNamedWhereAUserLooksFirst) {
+  const std::string readme = test::read_file(std::string(SOURCE_DIR) + "/README.md");
+  const std::size_t page = readme.find("/usr/share/bitcrop/bitcrop.html");
+  EXPECT_LT(page, readme.find("\n## ")) << "the README's opening names no page";
+  EXPECT_NE(test::read_file(std::string(SOURCE_DIR) + "/packaging/README.windows.txt").find("bitcrop.html"),
+            std::string::npos);
+  for (const auto& manual : std::filesystem::directory_iterator(std::string(SOURCE_DIR) + "/man")) {
+    EXPECT_NE(test::read_file(manual.path().string()).find("/usr/share/bitcrop/bitcrop.html"), std::string::npos)
+        << manual.path().filename();
+  }
+  EXPECT_EQ(readme.find("python3 -m http.server`"), std::string::npos) << "a server for every network";
+}
+
+}  // namespace

@@ -49,7 +49,17 @@ done
 
 # The page of the WebAssembly build, where the build names one.
 if grep -q '^WEB_PAGE:FILEPATH=.' "$build/CMakeCache.txt"; then
-  [ -s "$root/usr/share/bitcrop/bitcrop.html" ] || { echo "missing usr/share/bitcrop/bitcrop.html"; exit 1; }
+  for file in bitcrop.html bitcrop-sw.js bitcrop.webmanifest bitcrop-icon.png; do
+    [ -s "$root/usr/share/bitcrop/$file" ] || { echo "missing usr/share/bitcrop/$file"; exit 1; }
+  done
+  entry=$root/usr/share/applications/bitcrop-page.desktop
+  [ -s "$entry" ] && [ -s "$root/usr/share/pixmaps/bitcrop.png" ] || { echo "missing the page's desktop entry or icon"; exit 1; }
+  grep -q '^Exec=xdg-open /usr/share/bitcrop/bitcrop.html$' "$entry" || { echo "the desktop entry opens no page"; exit 1; }
+  if command -v desktop-file-validate >/dev/null; then
+    report=$(desktop-file-validate "$entry" 2>&1) && [ -z "$report" ] || { echo "$report"; exit 1; }
+  else
+    echo "desktop-file-validate is not installed: the desktop entry is not checked by it"
+  fi
 fi
 
 # Hardened ELF files: position-independent (type DYN), full RELRO (the

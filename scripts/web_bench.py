@@ -1,8 +1,11 @@
 """How fast the page is: in headless Chromium, the time from a button
 pressed to its result shown on the page, for each tool on the bundled
 samples, beside the Linux tool's whole run on the same input, and the page's
-size. A benchmark, not a test: it prints, and fails only when the page
-cannot be run. The goals: every result within 100 ms, the page under 2 MB.
+size; a choice of 20 files to their cards, a 50 MB file to its card, and
+"Save all" of 50 results. A benchmark, not a test: it prints, and fails
+only when the page cannot be run. The goals: every result within 100 ms
+(the WOFF2 within 3 times the Linux tool's run), 20 files within 100 ms,
+the 50 MB file within 1 s, "Save all" within 200 ms, the page under 2 MB.
 
   python3 scripts/web_bench.py [RUNS]      (after bash scripts/wasm.sh)
 """
@@ -69,5 +72,36 @@ try:
             linux_times.append((time.perf_counter() - t) * 1000)
         print("%-34s %12.1f %12.1f" % (tool + " " + " ".join(args), statistics.median(page_times),
                                        statistics.median(linux_times)))
+
+    def choose(paths, names):
+        document = browser.send("DOM.getDocument")["root"]["nodeId"]
+        node = browser.send("DOM.querySelector", nodeId=document, selector="#files")["nodeId"]
+        chosen = time.time()
+        browser.send("DOM.setFileInputFiles", nodeId=node, files=paths)
+        browser.wait_for("%s.every(n => document.querySelector('section[data-name=\"' + n + '\"]'))" % names,
+                         "the cards", seconds=60)
+        return (time.time() - chosen) * 1000
+
+    tables = []
+    for n in range(20):
+        tables.append(os.path.join(work, "t%02d.bin" % n))
+        with open(tables[-1], "wb") as table:
+            table.write(os.urandom(4096))
+    print("20 glyph tables chosen to their cards: %.0f ms" % choose(tables, [os.path.basename(t) for t in tables]))
+    large = os.path.join(work, "large.bin")
+    with open(large, "wb") as data:
+        data.write(os.urandom(50 * 1000 * 1000))
+    print("a 50 MB file chosen to its card: %.0f ms" % choose([large], ["large.bin"]))
+    for table in tables:
+        card = "document.querySelector('section[data-name=\"%s\"]')" % os.path.basename(table)
+        for label in ("Console font (PSF)", "X font (BDF)", "Bitmap font (OTB)"):
+            done = browser.evaluate(card + ".dataset.done || '0'")
+            browser.evaluate("[...%s.querySelectorAll('button')].find(b => b.textContent === '%s').click()"
+                             % (card, label))
+            browser.wait_for("(%s.dataset.done || '0') !== '%s'" % (card, done), label)
+    saved = browser.evaluate("document.querySelectorAll('section[data-name^=\"t\"] a.save').length")
+    took = browser.evaluate("(() => { const t = performance.now(); document.getElementById('save-all').click(); "
+                            "return performance.now() - t; })()")
+    print("Save all of %d results in one ZIP: %.0f ms" % (saved, took))
 finally:
     browser.close()

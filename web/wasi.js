@@ -27,7 +27,10 @@ const Wasi = (() => {
     const environBytes = Object.entries(environment).map(([k, v]) => encoder.encode(k + "=" + v + "\0"));
     const out = [], err = [];
     const inodes = new Map();  // name -> a number that stays while the file does
-    let nextInode = 1;
+    // The folder's own number; its files' follow it. No entry has 0, which a
+    // C library may take for "not known" and look up with a stat of its own.
+    const FOLDER_INODE = 1;
+    let nextInode = FOLDER_INODE + 1;
     const inodeOf = (name) => {
       if (!inodes.has(name)) inodes.set(name, nextInode++);
       return inodes.get(name);
@@ -119,7 +122,7 @@ const Wasi = (() => {
         const handle = fds.get(fd);
         if (!handle) return E.BADF;
         if (handle.role === "file") putStat(at, FILETYPE.REGULAR, folder.get(handle.name).length, inodeOf(handle.name));
-        else if (handle.role === "folder" || handle.role === "dir") putStat(at, FILETYPE.DIRECTORY, 0, 0);
+        else if (handle.role === "folder" || handle.role === "dir") putStat(at, FILETYPE.DIRECTORY, 0, FOLDER_INODE);
         else putStat(at, FILETYPE.UNKNOWN, 0, 0);
         return 0;
       },
@@ -200,7 +203,7 @@ const Wasi = (() => {
           const entry = new Uint8Array(24 + name.length);
           const v = new DataView(entry.buffer);
           v.setBigUint64(0, BigInt(i + 1), true);
-          v.setBigUint64(8, BigInt(i < 2 ? 0 : inodeOf(names[i])), true);
+          v.setBigUint64(8, BigInt(i < 2 ? FOLDER_INODE : inodeOf(names[i])), true);
           v.setUint32(16, name.length, true);
           v.setUint8(20, i < 2 ? FILETYPE.DIRECTORY : FILETYPE.REGULAR);
           entry.set(name, 24);
@@ -213,9 +216,11 @@ const Wasi = (() => {
         return 0;
       },
       path_filestat_get(fd, flags, path, length, at) {
-        if (fd !== FOLDER_FD) return E.BADF;
+        // From the folder, or from a listing of it (as readdir looks up an
+        // entry).
+        if (fd !== FOLDER_FD && fds.get(fd)?.role !== "dir") return E.BADF;
         const name = nameOf(text(path, length));
-        if (name === ".") putStat(at, FILETYPE.DIRECTORY, 0, 0);
+        if (name === "." || name === "..") putStat(at, FILETYPE.DIRECTORY, 0, FOLDER_INODE);
         else if (name !== null && folder.has(name)) putStat(at, FILETYPE.REGULAR, folder.get(name).length, inodeOf(name));
         else return E.NOENT;
         return 0;

@@ -370,7 +370,9 @@ def main():
         for name, as_name, base in (("screen.img", "screen.raw", "screen"), ("TITLE.RAW", "TITLE.RAW", "TITLE"),
                                     ("-w.raw", "-w.raw", "-w"), ("Größe &amp;.raw", "Größe &amp;.raw", "Größe &amp;")):
             choose(name, sample_raw)
-            check(heading(name) == "%s: a screen image, 64000 bytes" % name, "%s is shown as text: %s" % (name, heading(name)))
+            told = "" if name.lower().endswith(".raw") else " (by its size alone)"
+            check(heading(name) == "%s: a screen image%s, 64000 bytes" % (name, told),
+                  "%s is shown as text: %s" % (name, heading(name)))
             same(name, sample_raw, "Run bitcrop", "bitcrop", [base], base + ".srf", as_name=as_name)
             same(name, sample_raw, "The screen in colour", "screentoppm", ["./" + name if name[0] == "-" else name],
                  base + ".ppm", {"outline the window (-w)": False})
@@ -379,6 +381,18 @@ def main():
             same(name, glyphs, "Draw the glyph sheet", "fonttopbm", ["./" + name], name[:-4] + ".pbm" if name != "-" else "-.pbm")
         choose("Größe.pbm", b"P4\n3 3\n\0\0\0")
         same("Größe.pbm", b"P4\n3 3\n\0\0\0", "Back to an SRF bitmap", "pbmtosrf", ["Größe.pbm"])
+
+        # A bad file gets a card that says what it is, or that it is none of
+        # the files the tools take.
+        for name, data, kind in (("empty", b"", "a file these tools do not know"),
+                                 ("one", b"x", "a file these tools do not know"),
+                                 ("cut.pbm", b"P4\n160 85\n" + bytes(100), "a window (PBM picture)"),
+                                 ("short.pal", bytes(767), "a file these tools do not know"),
+                                 ("noise", os.urandom(5000), "a GLYPHKIT font file (by its size alone)"),
+                                 ("screen", os.urandom(64000), "a screen image (by its size alone)")):
+            choose(name, data)
+            check(heading(name) == "%s: %s, %d bytes" % (name, kind, len(data)), "the kind of %s: %s" % (name, heading(name)))
+        same("cut.pbm", b"P4\n160 85\n" + bytes(100), "Back to an SRF bitmap", "pbmtosrf", ["cut.pbm"])
 
         # Every result in words: the file written, or what the code means (the
         # README's table) or the tool's refusal.

@@ -471,7 +471,11 @@ const Page = (() => {
     const kindName = kindOf(name, bytes);
     const kind = KINDS[kindName];
     card.dataset.kind = kindName;
-    const heading = element("h2", "", name + ": " + kind.shown + ", " + bytes.length + " bytes");
+    // A screen image not named .raw, and a font file, are told by their size
+    // alone: the heading says so.
+    const bySize = (kindName === "screen" && !/\.raw$/i.test(name)) || kindName === "fontFile";
+    const heading = element("h2", "", name + ": " + kind.shown + (bySize ? " (by its size alone)" : "") + ", " +
+                            bytes.length + " bytes");
     const controls = element("div", "options");
     card.append(heading, element("p", "about", kind.about), controls);
     const readers = Object.fromEntries((kind.controls ?? []).map((key) => [key, CONTROLS[key](controls)]));
@@ -603,10 +607,12 @@ const Page = (() => {
     loaded = load();
     offerOffline();
     const picker = document.getElementById("files");
-    picker.addEventListener("change", async () => {
-      await showFiles(picker.files);
-      picker.value = "";  // the same file chosen again makes a new card
-    });
+    for (const chooser of [picker, document.getElementById("folder")]) {
+      chooser.addEventListener("change", async () => {
+        await showFiles(chooser.files);
+        chooser.value = "";  // the same file chosen again makes a new card
+      });
+    }
     const drop = document.getElementById("drop");
     drop.addEventListener("dragover", (e) => { e.preventDefault(); drop.classList.add("over"); });
     drop.addEventListener("dragleave", () => drop.classList.remove("over"));

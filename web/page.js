@@ -146,6 +146,8 @@ const Page = (() => {
   // wrote), whether its console text is what it says (console), whether its
   // table gets a card of its own (card), or the text it draws in the table's
   // glyphs (text).
+  // Why a window looks as it does.
+  const INK = "Ink black on white, as a PBM picture draws it; the screen showed it lit on a dark background.";
   const RUN_BITCROP = (name) => ({ label: "Run bitcrop", tool: "bitcrop", args: [screenBase(name)],
                                    as: screenName(name), writes: screenBase(name) + ".srf", console: true });
   const RUN_FONTGRAB = (name) => ({ label: "Run fontgrab", tool: "fontgrab", args: [name], writes: "FONT.BIN",
@@ -177,13 +179,13 @@ const Page = (() => {
              "bitcrop cuts its 160 × 85 window into an SRF bitmap.",
       actions: [RUN_BITCROP, SCREEN_IN_COLOUR,
         (name) => ({ label: "The window", tool: "bitcrop", args: [screenBase(name)], as: screenName(name),
-                     writes: screenBase(name) + ".srf", then: "srftopbm", draw: true, console: true })],
+                     writes: screenBase(name) + ".srf", then: "srftopbm", draw: true, console: true, note: INK })],
     },
     srf: {
       shown: "an SRF bitmap",
       about: "The 160 × 85 window that bitcrop cuts, one bit a pixel (1700 bytes).",
       actions: [(name) => ({ label: "Draw the window", tool: "srftopbm", args: [argument(name)], save: baseName(name) + ".pbm",
-                             draw: true })],
+                             draw: true, note: INK })],
     },
     table: {
       shown: "a glyph table", controls: ["codePage", "nine", "aspect", "text"],
@@ -302,7 +304,7 @@ const Page = (() => {
   const saved = new Map();  // each save link on the page -> its bytes
 
   // A picture, drawn with sharp pixels at the size chosen beside it.
-  function figureOf(picture, label) {
+  function figureOf(picture, label, note) {
     const canvas = element("canvas");
     canvas.width = picture.width;
     canvas.height = picture.height;
@@ -322,6 +324,7 @@ const Page = (() => {
     const choice = element("span", "control");
     choice.append(size, zoom);
     figure.append(canvas, choice);
+    if (note) figure.append(element("figcaption", "", note));
     return figure;
   }
 
@@ -371,10 +374,10 @@ const Page = (() => {
       const drawn = await Wasi.run(modules.get(action.then), [action.then, argument(made.name)],
                                    new Map([[made.name, made.bytes]]));
       const picture = drawn.status === 0 ? readPicture(drawn.stdout) : null;
-      return picture ? [figureOf(picture, action.label), link(drawn.stdout, baseName(made.name) + ".pbm")] : [];
+      return picture ? [figureOf(picture, action.label, action.note), link(drawn.stdout, baseName(made.name) + ".pbm")] : [];
     }
     const picture = action.draw ? readPicture(made.bytes) : null;
-    return picture ? [figureOf(picture, action.label)] : [];
+    return picture ? [figureOf(picture, action.label, action.note)] : [];
   }
 
   // Runs one action on the file and adds what it gave to the card's results,

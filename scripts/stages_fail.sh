@@ -3,6 +3,8 @@
 # fails, so that a stage that loses a status fails the test command itself:
 #   - the ctest stages, on a project of one failing test and on a selection
 #     that holds no test,
+#   - the runner of GoogleTest programs, on one that dies after its passing
+#     summary,
 #   - the Windows stage, with a failing unit test and then with a failing
 #     test of its end-to-end table,
 #   - the DOS stage, with a failing test of its table,
@@ -61,6 +63,17 @@ must_fail "the ctest stage with a failing test" "Planted.Fails" \
   ctest_stage "$work/project/build" "$work/ctest.log"
 must_fail "the ctest stage with no test selected" "No tests were found" \
   ctest_stage "$work/project/build" "$work/ctest.log" -R '^nothing$'
+# A program whose summary says it passed, and which then dies: its own
+# status must fail the stage, whatever its log says.
+cat >"$work/dies-after-passing" <<'PROGRAM'
+#!/bin/sh
+echo "[==========] 1 test from 1 test suite ran. (0 ms total)"
+echo "[  PASSED  ] 1 test."
+kill -ABRT $$
+PROGRAM
+chmod +x "$work/dies-after-passing"
+must_fail "a GoogleTest program that dies after its passing summary" "status 134" \
+  gtest_stage "$work/dies.log" "$work/dies-after-passing"
 must_fail "the Windows stage with a failing unit test" "DISABLED_Planted.InTheWindowsUnitTests" \
   planted InTheWindowsUnitTests bash scripts/windows.sh
 must_fail "the Windows stage with a failing test of its table" "DISABLED_Planted.InTheWindowsTable" \

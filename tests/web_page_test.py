@@ -12,6 +12,7 @@ import base64
 import gzip
 import json
 import os
+import select
 import shutil
 import subprocess
 import sys
@@ -73,7 +74,9 @@ class Browser:
 
     def receive(self, deadline):
         while b"\0" not in self.buffer:
-            if time.time() > deadline:
+            # The deadline holds within a read too: Chromium may say nothing.
+            remaining = deadline - time.time()
+            if remaining <= 0 or not select.select([self.answers], [], [], remaining)[0]:
                 raise RuntimeError("Chromium said nothing in time")
             chunk = os.read(self.answers, 1 << 20)
             if not chunk:

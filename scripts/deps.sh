@@ -63,11 +63,13 @@ declare -A why=(
   [libclang-rt-dev-wasm32]="the compiler's runtime of the WebAssembly build"
   [console-setup-linux]="real console fonts for the tests of psftofont and of the web page"
   [python3]="drives Chromium in the tests of the web page, and builds the page"
+  [nodejs]="runs the WebAssembly modules in the tests, under the page's runtime and node:wasi"
 )
 build=(cmake g++ make gzip man-db libwoff-dev pkgconf zlib1g-dev)
 windows=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 googletest mandoc)
 dos=(clang lld lib32stdc++-GXX-dev libc6-dev-i386 dosbox)
-wasm=(clang lld wasi-libc libc++-dev-wasm32 libclang-rt-dev-wasm32 libwoff1 libbrotli1 zlib1g dpkg-dev python3 chromium
+wasm=(clang lld wasi-libc libc++-dev-wasm32 libclang-rt-dev-wasm32 libwoff1 libbrotli1 zlib1g dpkg-dev python3 nodejs
+  chromium
   console-setup-linux)
 tests=(libgtest-dev libbenchmark-dev libclang-rt-CLANG-dev groff-base dpkg-dev lintian desktop-file-utils strace util-linux
   kbd xfonts-utils pcf2bdf fontconfig bdf2psf pango1.0-tools netpbm fontforge-nox python3-fonttools python3-brotli opentype-sanitizer libwoff-dev pkgconf chromium xvfb x11-utils

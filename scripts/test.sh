@@ -70,9 +70,10 @@ passed=$(cat build/release-tests.log build/sanitize-tests.log | grep -c 'Test *#
 skipped=$(cat build/release-tests.log build/sanitize-tests.log | grep -c 'Test *#[0-9]*: .*Skipped ' || true)
 fuzzed=$(grep -c '^fuzz_[a-z_]*: no finding' build/fuzz.log || true)
 windows=0
-for n in $(cat build/windows-*-tests.log build/dos-e2e-tests.log | tr -d '\r' | sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\.$/\1/p'); do
+for n in $(cat build/windows-*-tests.log build/dos-e2e-tests.log build/wasi-e2e-tests.log | tr -d '\r' |
+    sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\.$/\1/p'); do
   windows=$((windows + n))
 done
 echo
-echo "all: $passed tests passed ($windows more under wine and DOSBox), $skipped skipped," \
+echo "all: $passed tests passed ($windows more under wine, DOSBox and Node), $skipped skipped," \
   "$fuzzed fuzz targets without a finding, 0 failed"

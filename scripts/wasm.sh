@@ -3,8 +3,9 @@
 # build/wasm (fonttottf with Debian's WOFF2 encoder and Brotli, compiled from
 # their source packages, scripts/wasm_sources.sh), with the page that runs
 # them in a browser (build/wasm/bitcrop.html),
-# then the page tested in headless Chromium beside the Linux build
-# (tests/web_page_test.py):
+# then the modules run beside the Linux build under Node, by the page's
+# runtime and by node:wasi (tests/wasi_e2e_test.cc), and the page tested in
+# headless Chromium beside the Linux build (tests/web_page_test.py):
 #   wasm.sh build   only the build and the page
 #   wasm.sh         also the test
 set -euo pipefail
@@ -26,10 +27,11 @@ cmake --build build/wasm -j "$jobs" >/dev/null
 echo "wasm: build/wasm/bitcrop.html, $(wc -c <build/wasm/bitcrop.html) bytes"
 [ "${1:-}" = build ] && exit 0
 
-# The Linux tools to compare with, built every time (their tests are not
-# needed here), and the samples.
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j "$jobs" >/dev/null
+# The Linux tools to compare with, built every time, with the table that runs
+# the modules beside them under two WASI runtimes (the page's and Node's),
+# and the samples.
+build_release_targets all wasi_e2e_tests
+WASI_TOOLS=$PWD/build/wasm gtest_stage build/wasi-e2e-tests.log build/release/tests/wasi_e2e_tests
 samples=$(mktemp -d)
 trap 'rm -rf "$samples"; give_back_to_owner build' EXIT
 build/release/make_samples "$samples" >/dev/null

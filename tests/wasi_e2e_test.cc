@@ -129,6 +129,21 @@ TEST_F(WasiBuild, TheToolsGiveTheBytesCodesAndFilesOfTheLinuxBuild) {
   });
 }
 
+// A name outside the folder that the runtime opened for the module is
+// refused as an access is (5), not as a failure of the system (162): Linux
+// opens it, so the row stands alone.
+TEST_F(WasiBuild, ANameOutsideThePreopenedFolderIsARefusedAccess) {
+  TempDir outer;
+  ::mkdir((outer / "in").c_str(), 0755);
+  test::write_file(outer / "s.gk", test::font_file());
+  const std::string folder = outer / "in";
+  Launch launch = named({"../s.gk"});
+  launch.arguments.insert(launch.arguments.begin(), {"--no-warnings", std::string(SOURCE_DIR) + "/tests/wasi_run.js", "node",
+                                                     std::string(wasi_tools()) + "/fontgrab.wasm"});
+  const test::Outcome got = test::run_tool(NODE_PATH, folder, launch);
+  EXPECT_EQ(got.status, 5) << got.output;
+}
+
 TEST_F(WasiBuild, TheFiltersGiveTheBytesAndMessagesOfTheLinuxBuild) {
   TempDir dir;
   const std::string glyphs = test::font_file().substr(18, 4096);

@@ -58,6 +58,9 @@ constexpr ErrorRow ERROR_TABLE[] = {
     {EROFS, ACCESS_DENIED, PROTECTED, PROTECTED, PROTECTED, PROTECTED},
     {ENXIO, NO_UNIT, NO_UNIT, NO_UNIT, NO_UNIT, NO_UNIT},
     {ENODEV, NO_UNIT, NO_UNIT, NO_UNIT, NO_UNIT, NO_UNIT},
+#ifdef ENOTCAPABLE  // WASI's: a name outside the folders the runtime opened for the program is refused
+    {ENOTCAPABLE, ACCESS_DENIED, ACCESS_DENIED, ACCESS_DENIED, ACCESS_DENIED, ACCESS_DENIED},
+#endif
 #ifdef ENOMEDIUM  // Linux's; WASI has no such error
     {ENOMEDIUM, NOT_READY, NOT_READY, NOT_READY, NOT_READY, NOT_READY},
 #endif

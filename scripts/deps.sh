@@ -46,7 +46,7 @@ declare -A why=(
   [psf-unifont]="a real console font for the tests of psftofont (Unifont)"
   [xfonts-base]="real X fonts for the tests of bdftofont (pcf2bdf makes them BDF)"
   [chromium]="draws the WOFF2 font on a web page in the tests, headless"
-  [xvfb]="an X server in the tests that finds the font by its XLFD name"
+  [xvfb]="an X server in the tests that finds the font by its XLFD name, and that WebKit draws the page in"
   [x11-utils]="asks that server for the font in the tests (xlsfonts)"
   [g++-mingw-w64-x86-64-posix]="cross-compiles the Windows build"
   [wine]="runs the Windows build in the tests"
@@ -64,12 +64,15 @@ declare -A why=(
   [console-setup-linux]="real console fonts for the tests of psftofont and of the web page"
   [python3]="drives Chromium in the tests of the web page, and builds the page"
   [nodejs]="runs the WebAssembly modules in the tests, under the page's runtime and node:wasi"
+  [firefox-esr]="runs the web page in the tests in Firefox's engine (Marionette)"
+  [webkit2gtk-driver]="runs the web page in the tests in WebKit, Safari's engine (WebKitWebDriver)"
+  [xauth]="lets xvfb-run start the X server that WebKit draws in, in the tests"
 )
 build=(cmake g++ make gzip man-db libwoff-dev pkgconf zlib1g-dev)
 windows=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 googletest mandoc)
 dos=(clang lld lib32stdc++-GXX-dev libc6-dev-i386 dosbox)
 wasm=(clang lld wasi-libc libc++-dev-wasm32 libclang-rt-dev-wasm32 libwoff1 libbrotli1 zlib1g dpkg-dev python3 nodejs
-  chromium
+  chromium firefox-esr webkit2gtk-driver xvfb xauth
   console-setup-linux)
 tests=(libgtest-dev libbenchmark-dev libclang-rt-CLANG-dev groff-base dpkg-dev lintian desktop-file-utils strace util-linux
   kbd xfonts-utils pcf2bdf fontconfig bdf2psf pango1.0-tools netpbm fontforge-nox python3-fonttools python3-brotli opentype-sanitizer libwoff-dev pkgconf chromium xvfb x11-utils

@@ -8,8 +8,9 @@
 #   - the Windows stage, with a failing unit test and then with a failing
 #     test of its end-to-end table,
 #   - the DOS stage, with a failing test of its table,
-#   - the WebAssembly stage, with a failing test of its table and then with a
-#     failing check of its page's test.
+#   - the WebAssembly stage, with a failing test of its table, then with a
+#     failing check of its page's test in Chromium, then in the other two
+#     engines.
 # The failing tests are planted (tests/planted_failure_test.cc): GoogleTest
 # leaves them out of every run but one that selects them by name.
 set -euo pipefail
@@ -19,7 +20,7 @@ work=$(mktemp -d)
 # The stages write their logs where the test command counts what passed:
 # those of the real runs come back at the end.
 logs=(build/windows-unit-tests.log build/windows-e2e-tests.log build/dos-e2e-tests.log build/wasi-e2e-tests.log
-  build/wasm-tests.log)
+  build/wasm-tests.log build/web-engines-tests.log)
 mkdir "$work/logs"
 for log in "${logs[@]}"; do [ ! -f "$log" ] || cp "$log" "$work/logs/"; done
 restore_logs() {
@@ -86,3 +87,5 @@ must_fail "the WebAssembly stage with a failing test of its table" "DISABLED_Pla
   planted InTheWasiTable bash scripts/wasm.sh
 must_fail "the WebAssembly stage with a failing check" "FAILED: planted" \
   env WEB_TEST_PLANTED_FAILURE=1 bash scripts/wasm.sh
+must_fail "the WebAssembly stage with a failing check in Firefox or WebKit" "FAILED: planted" \
+  env WEB_ENGINES_PLANTED_FAILURE=1 bash scripts/wasm.sh

@@ -5,7 +5,8 @@
 # them in a browser (build/wasm/bitcrop.html),
 # then the modules run beside the Linux build under Node, by the page's
 # runtime and by node:wasi (tests/wasi_e2e_test.cc), and the page tested in
-# headless Chromium beside the Linux build (tests/web_page_test.py):
+# headless Chromium beside the Linux build (tests/web_page_test.py), and in
+# Firefox ESR and WebKitGTK (tests/web_engines_test.py):
 #   wasm.sh build   only the build and the page
 #   wasm.sh         also the test
 set -euo pipefail
@@ -38,3 +39,6 @@ build/release/make_samples "$samples" >/dev/null
 (cd "$samples" && "$project_root/build/release/fontgrab" sample.fnt >/dev/null)
 /usr/bin/python3 tests/web_page_test.py build/wasm/bitcrop.html build/release "$samples" \
   /usr/share/consolefonts/Lat15-Fixed16.psf.gz | tee build/wasm-tests.log
+# The other two engines: Firefox ESR and WebKitGTK, the engine of Safari.
+/usr/bin/python3 tests/web_engines_test.py build/wasm/bitcrop.html build/release "$samples" \
+  /usr/share/consolefonts/Lat15-Fixed16.psf.gz | tee build/web-engines-tests.log

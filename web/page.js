@@ -640,7 +640,11 @@ const Page = (() => {
     document.body.dataset.ready = "1";
   }
 
-  return { start, zipOf, run: (tool, args, folder, stdin) => Wasi.run(modules.get(tool), [tool, ...args], folder, stdin) };
+  // What a save link offers, for a driver that cannot read a download.
+  const bytesOf = (a) => saved.get(a) ?? null;
+  return { start, zipOf, bytesOf, run: (tool, args, folder, stdin) => Wasi.run(modules.get(tool), [tool, ...args], folder, stdin) };
 })();
 
+// A browser driver's scripts see the window's properties only.
+window.Page = Page;
 Page.start();

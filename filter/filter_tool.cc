@@ -59,6 +59,19 @@ bool output_is(std::FILE* in) {
 #endif
 }
 
+// True when in is a folder, which no filter reads: refused as POSIX's read
+// refuses it, whatever the system's open made of it (a WASI runtime may fail
+// later and otherwise). Windows does not open one at all.
+bool is_folder(std::FILE* in) {
+#ifdef _WIN32
+  (void)in;
+  return false;
+#else
+  struct stat info{};
+  return ::fstat(fileno(in), &info) == 0 && S_ISDIR(info.st_mode);
+#endif
+}
+
 // A standard handle closed at the start keeps its number: it is reserved on
 // the null device, opened the wrong way round, so that no file the tool opens
 // takes it (an input opened as number 1 would be its own output) and a
@@ -89,6 +102,11 @@ bool read_file_apart(const char* path, const std::string& label, ReadFile read_f
   }
   if (output_is(in)) {
     error = label + ": standard output is this input file; write elsewhere";
+    if (in != stdin) std::fclose(in);
+    return false;
+  }
+  if (is_folder(in)) {
+    error = label + ": " + std::strerror(EISDIR);
     if (in != stdin) std::fclose(in);
     return false;
   }

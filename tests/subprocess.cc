@@ -84,6 +84,11 @@ bool ended_in_time(pid_t child, int& status) {
 }  // namespace
 
 Outcome run_tool(const std::string& program, const std::string& folder, const Launch& launch) {
+  // A tool that ends before it reads the input given late must fail its
+  // test, not end the test program with SIGPIPE (the tool gets the default
+  // back before it starts).
+  static const bool pipe_signal_ignored = ::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+  (void)pipe_signal_ignored;
   Outcome outcome;
   const std::string input_path = folder + "/.stdin";
   const std::string output_path = folder + "/.stdout";

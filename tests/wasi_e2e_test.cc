@@ -119,6 +119,17 @@ TEST_F(WasiBuild, TheToolsGiveTheBytesCodesAndFilesOfTheLinuxBuild) {
        },
        .files = {"pic.raw"}, .not_in_the_page = "no link"},
       {.why = "an empty name at the prompt", .tool = "bitcrop", .launch = named({}, "\r\n")},
+      {.why = "a prompt answered late on a non-blocking standard input", .tool = "bitcrop",
+       .launch = [] {
+         Launch late = named({}, "pic\r\n");
+         late.input_kind = test::Input::PIPE;
+         late.output_kind = test::Output::PIPE;
+         late.non_blocking = true;
+         late.input_delay_ms = 1000;
+         return late;
+       }(),
+       .setup = with({{"pic.raw", test::screen()}}), .files = {"pic.srf"},
+       .not_in_the_page = "its standard input taken whole before the run"},
       {.why = "fontgrab by argument", .tool = "fontgrab", .launch = named({"f.fnt"}),
        .setup = with({{"f.fnt", test::font_file()}}), .files = {"FONT.BIN"}},
       {.why = "FONT.BIN as the font file", .tool = "fontgrab", .launch = named({"FONT.BIN"}),
@@ -173,6 +184,8 @@ TEST_F(WasiBuild, TheFiltersGiveTheBytesAndMessagesOfTheLinuxBuild) {
        .setup = with({{"f.psf.gz", psf_gz}})},
       {.why = "bdftofont from standard input", .tool = "bdftofont", .launch = named({"-c", "866"}, bdf)},
       {.why = "a missing file", .tool = "srftopbm", .launch = named({"none.srf"})},
+      {.why = "a folder as the input", .tool = "screentoppm", .launch = named({"s.raw"}),
+       .setup = [](const TempDir& d) { ::mkdir((d / "s.raw").c_str(), 0755); }, .not_in_the_page = "no folder"},
       {.why = "a short glyph table", .tool = "fonttopsf", .launch = named({}, glyphs.substr(1))},
       {.why = "a name that looks like an option", .tool = "fonttopbm", .launch = named({"--", "-x.bin"}),
        .setup = with({{"-x.bin", glyphs}})},

@@ -246,6 +246,26 @@ const Wasi = (() => {
         view().setUint32(opened, number, true);
         return 0;
       },
+      // Every wait is over at once: standard input is all in memory, and
+      // nothing else is waited for. Each subscription (48 bytes: userdata,
+      // tag, then for fd_read and fd_write the handle) gets its event (32
+      // bytes: userdata, error, type, bytes ready, flags).
+      poll_oneoff(subscriptions, events, count, done) {
+        for (let i = 0; i < count; i++) {
+          const from = subscriptions + 48 * i, to = events + 32 * i, v = view();
+          const tag = v.getUint8(from + 8);
+          for (let k = 0; k < 32; k += 8) v.setBigUint64(to + k, 0n, true);
+          v.setBigUint64(to, v.getBigUint64(from, true), true);
+          v.setUint8(to + 10, tag);
+          if (tag === 1 && v.getUint32(from + 16, true) === 0) {
+            const left = stdin.length - fds.get(0).position;
+            v.setBigUint64(to + 16, BigInt(Math.max(0, left)), true);
+            if (left <= 0) v.setUint16(to + 24, 1, true);  // the input has ended
+          }
+        }
+        view().setUint32(done, count, true);
+        return 0;
+      },
       proc_exit(status) { throw new Exit(status); },
     };
     const imports = {};

@@ -5,6 +5,7 @@
 // call runs to its end; the errors mean what they mean on POSIX
 // (posix_files.cc).
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,9 +61,16 @@ class WasiHost final : public Host {
   }
 
   Transfer read_console(Handle handle, void* buffer, std::size_t size) override {
-    const ssize_t got = uninterrupted([&] { return ::read(handle, buffer, size); });
-    if (got < 0) return {posix_error_code(errno, PosixCall::OTHER), 0};
-    return {NO_FAILURE, static_cast<std::size_t>(got)};
+    for (;;) {
+      const ssize_t got = uninterrupted([&] { return ::read(handle, buffer, size); });
+      if (got >= 0) return {NO_FAILURE, static_cast<std::size_t>(got)};
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return {posix_error_code(errno, PosixCall::OTHER), 0};
+      // A standard input that the runtime or whoever started the tool left
+      // non-blocking: waited for, as a blocking one is, and as the POSIX
+      // host waits.
+      pollfd ready{handle, POLLIN, 0};
+      if (uninterrupted([&] { return ::poll(&ready, 1, -1); }) < 0) return {posix_error_code(errno, PosixCall::OTHER), 0};
+    }
   }
 
   Transfer read(Handle handle, void* buffer, std::size_t size) override {
@@ -88,9 +96,16 @@ class WasiHost final : public Host {
       const int error = errno;
       if (error != ENOENT || !found_ignoring_case(path)) return failed(posix_error_code(error, PosixCall::OPEN, name));
     }
+    // A folder is refused here, as POSIX refuses to open one for writing
+    // (EISDIR): a runtime may open it and fail only later, another way.
+    if (S_ISDIR(info.st_mode)) return failed(posix_error_code(EISDIR, PosixCall::OPEN, name));
     const int handle = uninterrupted([&] { return ::open(path.data(), open_flags(access)); });
     if (handle < 0) return failed(posix_error_code(errno, PosixCall::OPEN, name));
     if (::fstat(handle, &info) != 0) info = {};
+    if (S_ISDIR(info.st_mode)) {
+      ::close(handle);
+      return failed(posix_error_code(EISDIR, PosixCall::OPEN, name));
+    }
     return {NO_FAILURE, handle, identity_of(info)};
   }
 

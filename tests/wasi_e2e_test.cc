@@ -140,6 +140,24 @@ TEST_F(WasiBuild, TheToolsGiveTheBytesCodesAndFilesOfTheLinuxBuild) {
   });
 }
 
+// The WOFF2 of noisy glyphs, in every mode, is the Linux tool's: where the
+// compressor weighs its choices by floating point, the module must weigh
+// them as Debian's build does.
+TEST_F(WasiBuild, TheWoff2OfAnyTableInAnyModeIsTheLinuxTools) {
+  std::vector<Case> cases;
+  static const std::vector<std::vector<std::string>> MODES = {
+      {}, {"--aspect"}, {"-c", "none", "--aspect"}, {"-c", "none", "--aspect", "--nine"}, {"--nine"}, {"-c", "866"}};
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    for (const std::vector<std::string>& mode : MODES) {
+      std::vector<std::string> arguments = mode;
+      arguments.insert(arguments.end(), {"--woff2", "r.bin"});
+      cases.push_back({.why = "a noisy table", .tool = "fonttottf", .launch = named(arguments),
+                       .setup = with({{"r.bin", test::random_bytes(4096, seed * 7919)}})});
+    }
+  }
+  run_cases(cases);
+}
+
 // A name outside the folder that the runtime opened for the module is
 // refused as an access is (5), not as a failure of the system (162): Linux
 // opens it, so the row stands alone.

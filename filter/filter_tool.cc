@@ -1,4 +1,5 @@
 #include "filter/filter_tool.h"
+#include "filter/standard_handles.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -72,22 +73,6 @@ bool is_folder(std::FILE* in) {
 #endif
 }
 
-// A standard handle closed at the start keeps its number: it is reserved on
-// the null device, opened the wrong way round, so that no file the tool opens
-// takes it (an input opened as number 1 would be its own output) and a
-// transfer on it fails as on a closed handle.
-void reserve_closed_standard_handles() {
-#if !defined(_WIN32) && !defined(__wasi__)  // neither has a closed standard handle to keep
-  for (const int handle : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    if (::fcntl(handle, F_GETFD) != -1 || errno != EBADF) continue;
-    const int reserved = ::open("/dev/null", (handle == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
-    if (reserved >= 0 && reserved != handle) {
-      ::dup2(reserved, handle);
-      ::close(reserved);
-    }
-  }
-#endif
-}
 
 // Reads the file path (nullptr: standard input), shown as label, with
 // read_file into bytes; refuses the file that standard output is open on,

@@ -23,10 +23,10 @@ namespace {
 #ifdef WOFF2
 // Debian's encoder reports the sizes on standard error, where a filter speaks
 // only of trouble: it writes to the null device meanwhile. The WebAssembly
-// build's encoder is built without that report, and WASI has no dup.
+// build's encoder is built without that report (and WASI has no dup).
 template <typename Call>
 bool quietly(Call call) {
-#ifdef __wasi__
+#if !WOFF2_REPORTS_SIZES
   return call();
 #else
   const int errors = ::dup(STDERR_FILENO);

@@ -32,6 +32,7 @@ echo "wasm: build/wasm/bitcrop.html, $(wc -c <build/wasm/bitcrop.html) bytes"
 # the modules beside them under two WASI runtimes (the page's and Node's),
 # and the samples.
 build_release_targets all wasi_e2e_tests
+node tests/wasi_runtime_test.js | tee build/wasi-runtime-tests.log
 WASI_TOOLS=$PWD/build/wasm gtest_stage build/wasi-e2e-tests.log build/release/tests/wasi_e2e_tests
 samples=$(mktemp -d)
 trap 'rm -rf "$samples"; give_back_to_owner build' EXIT

@@ -182,20 +182,13 @@ Transfer whole(int handle, short events, PosixCall kind, std::size_t size, Call 
 
 int access_mode(std::uint8_t access) { return access == 0 ? R_OK : access == 1 ? W_OK : R_OK | W_OK; }
 
-Opened failed(std::uint16_t code) { return {code, -1}; }
-
 class PosixHost final : public Host {
  public:
-  PosixHost(int argc, char** argv) : argc_(argc), argv_(argv) {}
+  PosixHost(int argc, char** argv) : command_line_(argc, argv) {}
 
-  std::size_t argument_count() override { return argc_ > 1 ? static_cast<std::size_t>(argc_ - 1) : 0; }
-  std::string_view argument(std::size_t index) override { return argv_[index + 1]; }
-
-  HandleKind look_at(Handle handle) override {
-    struct stat info{};
-    if (::fstat(handle, &info) != 0) return {true, {}};
-    return {S_ISCHR(info.st_mode), S_ISREG(info.st_mode) ? identity_of(info) : FileIdentity{}};
-  }
+  std::size_t argument_count() override { return command_line_.count(); }
+  std::string_view argument(std::size_t index) override { return command_line_.at(index); }
+  HandleKind look_at(Handle handle) override { return kind_of(handle); }
 
   Transfer read_console(Handle handle, void* buffer, std::size_t size) override {
     take_break();
@@ -384,8 +377,7 @@ class PosixHost final : public Host {
     return count + feeds;
   }
 
-  int argc_;
-  char** argv_;
+  CommandLine command_line_;
   Handle terminal_handle_ = -1;
   bool terminal_ = false;
 };

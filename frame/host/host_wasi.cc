@@ -45,20 +45,13 @@ Transfer whole(PosixCall kind, std::size_t size, Call call) {
 }
 
 
-Opened failed(std::uint16_t code) { return {code, -1}; }
-
 class WasiHost final : public Host {
  public:
-  WasiHost(int argc, char** argv) : argc_(argc), argv_(argv) {}
+  WasiHost(int argc, char** argv) : command_line_(argc, argv) {}
 
-  std::size_t argument_count() override { return argc_ > 1 ? static_cast<std::size_t>(argc_ - 1) : 0; }
-  std::string_view argument(std::size_t index) override { return argv_[index + 1]; }
-
-  HandleKind look_at(Handle handle) override {
-    struct stat info{};
-    if (::fstat(handle, &info) != 0) return {true, {}};
-    return {S_ISCHR(info.st_mode), S_ISREG(info.st_mode) ? identity_of(info) : FileIdentity{}};
-  }
+  std::size_t argument_count() override { return command_line_.count(); }
+  std::string_view argument(std::size_t index) override { return command_line_.at(index); }
+  HandleKind look_at(Handle handle) override { return kind_of(handle); }
 
   Transfer read_console(Handle handle, void* buffer, std::size_t size) override {
     for (;;) {
@@ -153,8 +146,7 @@ class WasiHost final : public Host {
   [[noreturn]] void terminate(std::uint8_t status) override { std::exit(status); }
 
  private:
-  int argc_;
-  char** argv_;
+  CommandLine command_line_;
 };
 
 }  // namespace

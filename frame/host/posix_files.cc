@@ -170,4 +170,10 @@ bool is_one_to_keep_apart(const FileIdentity& file, std::span<const FileIdentity
 
 int open_flags(std::uint8_t access) { return access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR; }
 
+HandleKind kind_of(Handle handle) {
+  struct stat info{};
+  if (::fstat(handle, &info) != 0) return {true, {}};
+  return {S_ISCHR(info.st_mode), S_ISREG(info.st_mode) ? identity_of(info) : FileIdentity{}};
+}
+
 }  // namespace frame

@@ -1,11 +1,13 @@
 // What the hosts on POSIX's file calls share, the POSIX host and the
 // WebAssembly one (WASI): how an errno becomes a frame code, how a name
-// reaches the file system, and which file a handle is open on.
+// reaches the file system, which file a handle is open on, and the
+// command line.
 #pragma once
 
 #include <sys/stat.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -43,5 +45,26 @@ FileIdentity identity_of(const struct stat& info);
 bool is_one_to_keep_apart(const FileIdentity& file, std::span<const FileIdentity> keep_apart);
 // The open flags of a frame access code: 0 read, 1 write, 2 both.
 int open_flags(std::uint8_t access);
+
+// What a look at an open handle finds (fstat): a character device, or an
+// ordinary file and which one; a handle the system cannot look at counts as
+// a device.
+HandleKind kind_of(Handle handle);
+
+// A failed open or create: its code, and no handle.
+inline Opened failed(std::uint16_t code) { return {code, -1}; }
+
+// The program's arguments as the system handed them over, its name first.
+class CommandLine {
+ public:
+  CommandLine(int argc, char** argv) : argc_(argc), argv_(argv) {}
+  // How many follow the program's name, and the one at index among them.
+  std::size_t count() const { return argc_ > 1 ? static_cast<std::size_t>(argc_ - 1) : 0; }
+  std::string_view at(std::size_t index) const { return argv_[index + 1]; }
+
+ private:
+  int argc_;
+  char** argv_;
+};
 
 }  // namespace frame

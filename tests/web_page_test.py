@@ -371,7 +371,8 @@ def main():
         # name as on Linux, a name with a dash first, a blank or letters
         # beyond ASCII as it stands, and the messages in UTF-8.
         for name, as_name, base in (("screen.img", "screen.raw", "screen"), ("TITLE.RAW", "TITLE.RAW", "TITLE"),
-                                    ("-w.raw", "-w.raw", "-w"), ("Größe &amp;.raw", "Größe &amp;.raw", "Größe &amp;")):
+                                    ("-w.raw", "-w.raw", "-w"), ("Größe &amp;.raw", "Größe &amp;.raw", "Größe &amp;"),
+                                    ("my.screen.raw", "my.screen.raw", "my.screen")):
             choose(name, sample_raw)
             told = "" if name.lower().endswith(".raw") else " (by its size alone)"
             check(heading(name) == "%s: a screen image%s, 64000 bytes" % (name, told),

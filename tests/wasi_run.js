@@ -15,6 +15,15 @@ const vm = require("vm");
 const [runtime, modulePath, ...args] = process.argv.slice(2);
 const program = path.basename(modulePath, ".wasm");
 
+// Node before 20 (Debian 12's is 18) has node:wasi only behind a flag: run
+// again with it, standard input and output handed on as they are.
+const WASI_FLAG = "--experimental-wasi-unstable-preview1";
+if (runtime === "node" && Number(process.versions.node.split(".")[0]) < 20 && !process.execArgv.includes(WASI_FLAG)) {
+  const again = require("child_process").spawnSync(process.execPath,
+    [WASI_FLAG, ...process.execArgv, __filename, ...process.argv.slice(2)], { stdio: "inherit" });
+  process.exit(again.status ?? 70);
+}
+
 async function underThePage() {
   const source = fs.readFileSync(path.join(__dirname, "..", "web", "wasi.js"), "utf8");
   const Wasi = vm.runInThisContext(source + "\nWasi;", { filename: "wasi.js" });
@@ -49,7 +58,9 @@ async function underNode() {
   const wasi = new WASI({ version: "preview1", args: [program, ...args], env, preopens: { ".": "." },
                           returnOnExit: true });
   const module = await WebAssembly.compile(fs.readFileSync(modulePath));
-  const instance = await WebAssembly.instantiate(module, wasi.getImportObject());
+  // getImportObject came with Node 19.8; before it, wasiImport alone.
+  const imports = wasi.getImportObject ? wasi.getImportObject() : { wasi_snapshot_preview1: wasi.wasiImport };
+  const instance = await WebAssembly.instantiate(module, imports);
   return wasi.start(instance);
 }
 

@@ -21,6 +21,8 @@ tar --exclude=./build --exclude=./out --exclude=./.git -cf - . | tar -xf - -C "$
 cmake -S . -B build/release >/dev/null
 cmake --build build/release -j "$(nproc)" >/dev/null
 (cd build/release && rm -f ./*.deb && cpack -G DEB >/dev/null)
+# And the first DOS build, which a fresh clone lacks when this runs alone.
+bash scripts/dos.sh build build/dos >/dev/null
 # The same page in the second package as in the first.
 web_page=$(sed -n 's/^WEB_PAGE:FILEPATH=//p' build/release/CMakeCache.txt)
 cmake -S "$other/src" -B "$other/build" -DCMAKE_BUILD_TYPE=Release -DWEB_PAGE="$web_page" >/dev/null

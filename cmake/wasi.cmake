@@ -11,6 +11,10 @@ set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
 set(CMAKE_C_COMPILER clang)
 set(CMAKE_C_COMPILER_TARGET wasm32-wasi)
 set(CMAKE_SYSROOT /usr)
+# An archive of WebAssembly objects needs LLVM's archiver, whose index the
+# linker reads (binutils' ar makes none of them).
+find_program(CMAKE_AR NAMES llvm-ar REQUIRED)
+find_program(CMAKE_RANLIB NAMES llvm-ranlib REQUIRED)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 # No exceptions in the frame, and none to unwind in a module.
 set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions")

@@ -16,7 +16,7 @@ declare -A why=(
   [make]="runs the build"
   [gzip]="compresses the manual pages"
   [man-db]="shows the manual pages (man -l)"
-  [libgtest-dev]="the unit and end-to-end tests"
+  [libgtest-dev]="the unit and end-to-end tests, and the tables that run each other build beside the Linux one"
   [libbenchmark-dev]="the pack_window benchmark"
   [clang]="the fuzz targets, and the DOS build"
   [libclang-rt-CLANG-dev]="the fuzzers' runtime, of the clang installed"
@@ -57,6 +57,7 @@ declare -A why=(
   [libc6-dev-i386]="the C headers for the 16-bit DOS build"
   [dosbox]="runs the DOS build in the tests"
   [wasi-libc]="the C library of the WebAssembly build"
+  [llvm]="the archiver of the WebAssembly build (llvm-ar), which indexes WebAssembly objects"
   [libwoff1]="names the version of the WOFF2 encoder whose source the WebAssembly build compiles"
   [libbrotli1]="names the version of Brotli whose source the WebAssembly build compiles"
   [libc++-dev-wasm32]="the C++ library of the WebAssembly build"
@@ -69,9 +70,9 @@ declare -A why=(
   [xauth]="lets xvfb-run start the X server that WebKit draws in, in the tests"
 )
 build=(cmake g++ make gzip man-db libwoff-dev pkgconf zlib1g-dev)
-windows=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 googletest mandoc)
-dos=(clang lld lib32stdc++-GXX-dev libc6-dev-i386 dosbox)
-wasm=(clang lld wasi-libc libc++-dev-wasm32 libclang-rt-dev-wasm32 libwoff1 libbrotli1 zlib1g dpkg-dev python3 nodejs
+windows=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 googletest libgtest-dev mandoc)
+dos=(clang lld lib32stdc++-GXX-dev libc6-dev-i386 dosbox libgtest-dev)
+wasm=(clang lld llvm libgtest-dev wasi-libc libc++-dev-wasm32 libclang-rt-dev-wasm32 libwoff1 libbrotli1 zlib1g dpkg-dev python3 nodejs
   chromium firefox-esr webkit2gtk-driver xvfb xauth
   console-setup-linux)
 tests=(libgtest-dev libbenchmark-dev libclang-rt-CLANG-dev groff-base dpkg-dev lintian desktop-file-utils strace util-linux

@@ -285,12 +285,18 @@ def drive(engine, page, tools, samples, console_font, work):
         browser.script("document.getElementById('clear').click();")
         choose("sheet.bin", glyphs)
         press("sheet.bin", "Draw the glyph sheet")
+        # In view, painted: a screenshot shows what the window last painted,
+        # which lags a scroll by a frame or more.
         browser.script("document.querySelector('section[data-name=\"sheet.bin\"] .run canvas').scrollIntoView();")
-        grey = browser.screenshot('section[data-name="sheet.bin"] .run canvas')
-        width, height = (len(grey[0]) if grey else 0), len(grey)
-        zoom = width // 128
-        wrong, greys = pictures.sheet_differences(grey, glyphs, zoom) if (width, height) == (128 * zoom, 256 * zoom) \
-            else (-1, -1)
+        for _ in range(3):
+            time.sleep(0.5)
+            grey = browser.screenshot('section[data-name="sheet.bin"] .run canvas')
+            width, height = (len(grey[0]) if grey else 0), len(grey)
+            zoom = width // 128
+            wrong, greys = pictures.sheet_differences(grey, glyphs, zoom) \
+                if (width, height) == (128 * zoom, 256 * zoom) else (-1, -1)
+            if wrong == 0 and greys == 0:
+                break
         check(zoom == 2 and wrong == 0 and greys == 0, "%s: the glyph sheet's screenshot is the table's: %dx%d, %d "
               "pixels differ, %d grey" % (engine.name, width, height, wrong, greys))
 

@@ -31,7 +31,6 @@ checkout=$PWD
 [ "$(id -u)" -eq 0 ] || { echo "readme_fonts.sh: needs root (it adds users and installs packages)" >&2; exit 1; }
 [ -f out/sample/FONT.BIN ] || { echo "readme_fonts.sh: run the sample command first (bash scripts/sample.sh)" >&2; exit 1; }
 work=$(mktemp -d)
-display=:47
 cleanup() {
   pkill -u "readme-x11" 2>/dev/null || true
   [ -z "${server:-}" ] || kill "$server" 2>/dev/null || true
@@ -43,7 +42,7 @@ cat >"$work/apt.conf" <<'EOF'
 APT::Get::Assume-Yes "true";
 DPkg::Lock::Timeout "600";
 EOF
-export APT_CONFIG=$work/apt.conf DEBIAN_FRONTEND=noninteractive LANG=C.UTF-8 DISPLAY=$display
+export APT_CONFIG=$work/apt.conf DEBIAN_FRONTEND=noninteractive LANG=C.UTF-8
 
 # The commands of the README's block $1, one a line, a line ended by a
 # backslash joined to the next.
@@ -99,10 +98,12 @@ run_block desktop readme-desktop /home/readme-desktop/work
 run_block bitmap readme-bitmap /home/readme-bitmap/work
 echo "== an X server for the block x11, as a desktop has one"
 apt-get install -qq xvfb >/dev/null
-Xvfb "$display" -ac -noreset -nolisten tcp -screen 0 640x480x24 >"$work/xvfb.log" 2>&1 &
+# On a display that no other server holds: the server names the one it took.
+Xvfb -displayfd 3 -ac -noreset -nolisten tcp -screen 0 640x480x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 server=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-[ -e "/tmp/.X11-unix/X${display#:}" ] || { cat "$work/xvfb.log"; echo "readme_fonts: Xvfb did not start" >&2; exit 1; }
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "readme_fonts: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$(head -n 1 "$work/display")
 run_block x11 readme-x11 /home/readme-x11/work
 run_block console readme-console /home/readme-console/work
 run_block web readme-web /home/readme-web/work

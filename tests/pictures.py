@@ -1,7 +1,7 @@
 """What the tests that look at pictures share, written once: Chromium's
 flags for a browser of a test's own, reading a PNG (Chromium's screenshots)
-and a raw PGM (netpbm's), and holding a drawing of the glyph sheet to its
-glyph table. The page's test, the README's check and the font tests use it;
+and a raw PGM (netpbm's), holding a drawing of the glyph sheet to its glyph
+table, and measuring the page's controls as a phone shows them. The page's test, the README's check and the font tests use it;
 from a shell or a C++ test:
 
   pictures.py chromium-flags            the flags, one line, blanks between
@@ -12,6 +12,7 @@ from a shell or a C++ test:
                                         pixel differs or is grey (position 0,
                                         which no text can hold, not compared)
 """
+import json
 import os
 import struct
 import sys
@@ -28,6 +29,22 @@ def chromium_flags():
     """The flags, and as root (a test machine) no sandbox, without which
     Chromium refuses to start as root."""
     return CHROMIUM_FLAGS + (["--no-sandbox"] if os.geteuid() == 0 else [])
+
+
+def phone_layout(card):
+    """The body of a script that measures the page at a phone's width: the
+    checkboxes of the card (a CSS selector) that stand off their label's
+    line, the first controls smaller than 44 x 44 to tap, and how wide the
+    page is."""
+    return """const card = document.querySelector(%s);
+      const box = (e) => e.getBoundingClientRect();
+      const apart = [...card.querySelectorAll('input[type=checkbox]')].filter((c) => {
+        const b = box(c), l = box(c.labels[0]), middle = l.top + l.height / 2;
+        return middle < b.top || middle > b.bottom; }).map((c) => c.labels[0].textContent);
+      const small = [...document.querySelectorAll('button, select, input, a.save')].filter((e) => {
+        const b = box(e); return b.width > 0 && (b.width < 44 || b.height < 44); })
+        .map((e) => e.tagName + ':' + (e.textContent || e.type)).slice(0, 5);
+      return [apart, small, document.scrollingElement.scrollWidth];""" % json.dumps(card)
 
 
 def png_pixels(png):

@@ -18,11 +18,14 @@
 #include "tests/filter_support.h"
 #include "tests/fixtures.h"
 #include "tests/subprocess.h"
+#include "tests/table_support.h"
 
 namespace {
 
 using test::Launch;
 using test::TempDir;
+using test::table::named;
+using test::table::with;
 
 const char* wasi_tools() {
   const char* folder = std::getenv("WASI_TOOLS");
@@ -39,13 +42,6 @@ test::Outcome run_module(Runtime runtime, const std::string& tool, const TempDir
   return test::run_tool(NODE_PATH, dir.path(), launch);
 }
 
-Launch named(std::vector<std::string> arguments, std::string input = "") {
-  Launch launch;
-  launch.arguments = std::move(arguments);
-  launch.input = std::move(input);
-  return launch;
-}
-
 struct Case {
   const char* why;
   const char* tool;
@@ -56,12 +52,6 @@ struct Case {
   // regular files only, no folder, device or link.
   const char* not_in_the_page = nullptr;
 };
-
-std::function<void(const TempDir&)> with(std::vector<std::pair<std::string, std::string>> files) {
-  return [=](const TempDir& dir) {
-    for (const auto& [name, bytes] : files) test::write_file(dir / name, bytes);
-  };
-}
 
 class WasiBuild : public ::testing::Test {
  protected:

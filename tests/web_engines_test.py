@@ -306,15 +306,7 @@ def drive(engine, page, tools, samples, console_font, work):
         time.sleep(0.3)
         width = browser.script("return window.innerWidth;")
         choose("FONT.BIN", glyphs)
-        layout = browser.script("""const card = document.querySelector('section[data-name="FONT.BIN"]');
-          const box = (e) => e.getBoundingClientRect();
-          const apart = [...card.querySelectorAll('input[type=checkbox]')].filter((c) => {
-            const b = box(c), l = box(c.labels[0]), middle = l.top + l.height / 2;
-            return middle < b.top || middle > b.bottom; }).map((c) => c.labels[0].textContent);
-          const small = [...document.querySelectorAll('button, select, input, a.save')].filter((e) => {
-            const b = box(e); return b.width > 0 && (b.width < 44 || b.height < 44); })
-            .map((e) => e.tagName + ':' + (e.textContent || e.type)).slice(0, 5);
-          return [apart, small, document.scrollingElement.scrollWidth];""")
+        layout = browser.script(pictures.phone_layout('section[data-name="FONT.BIN"]'))
         check(width <= max(narrowest, 500), "%s: a window %d px wide" % (engine.name, width))
         check(layout[0] == [], "%s at %d px: every checkbox on its label's line: %s apart" % (engine.name, width, layout[0]))
         check(layout[1] == [], "%s at %d px: every control at least 44 x 44: %s" % (engine.name, width, layout[1]))

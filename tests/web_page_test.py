@@ -486,16 +486,7 @@ def main():
         # screen.
         browser.send("Emulation.setDeviceMetricsOverride", width=390, height=844, deviceScaleFactor=1, mobile=True)
         time.sleep(0.3)
-        layout = browser.evaluate("""(() => {
-          const card = document.querySelector('section[data-kind="table"]');
-          const box = (e) => e.getBoundingClientRect();
-          const apart = [...card.querySelectorAll('input[type=checkbox]')].filter((c) => {
-            const b = box(c), l = box(c.labels[0]), middle = l.top + l.height / 2;
-            return middle < b.top || middle > b.bottom; }).map((c) => c.labels[0].textContent);
-          const small = [...document.querySelectorAll('button, select, input, a.save')].filter((e) => {
-            const b = box(e); return b.width > 0 && (b.width < 44 || b.height < 44); })
-            .map((e) => e.tagName + ':' + (e.textContent || e.type)).slice(0, 5);
-          return [apart, small, document.scrollingElement.scrollWidth]; })()""")
+        layout = browser.evaluate("(() => { %s })()" % pictures.phone_layout('section[data-kind="table"]'))
         check(layout[0] == [], "on a phone every checkbox stands on its label's line: %s apart" % layout[0])
         check(layout[1] == [], "on a phone every control is at least 44 x 44: %s" % layout[1])
         check(layout[2] <= 390, "on a phone nothing scrolls sideways: %d px wide" % layout[2])

@@ -14,6 +14,7 @@
 #include "tests/filter_support.h"
 #include "tests/fixtures.h"
 #include "tests/subprocess.h"
+#include "tests/table_support.h"
 #include "tests/texts.h"
 
 namespace {
@@ -22,6 +23,8 @@ using test::Input;
 using test::Launch;
 using test::Output;
 using test::TempDir;
+using test::table::named;
+using test::table::with;
 
 const char* windows_tools() {
   const char* folder = std::getenv("WINDOWS_TOOLS");
@@ -33,15 +36,6 @@ test::Outcome run_windows(const std::string& tool, const TempDir& dir, Launch la
   return test::run_tool(WINE_PATH, dir.path(), launch);
 }
 
-
-
-Launch named(std::vector<std::string> arguments, std::string input = "") {
-  Launch launch;
-  launch.arguments = std::move(arguments);
-  launch.input = std::move(input);
-  return launch;
-}
-
 struct Case {
   const char* why;
   const char* tool;
@@ -49,12 +43,6 @@ struct Case {
   std::function<void(const TempDir&)> setup = nullptr;
   std::vector<std::string> files = {};  // compared afterwards
 };
-
-std::function<void(const TempDir&)> with(std::vector<std::pair<std::string, std::string>> files) {
-  return [=](const TempDir& dir) {
-    for (const auto& [name, bytes] : files) test::write_file(dir / name, bytes);
-  };
-}
 
 class WindowsBuild : public ::testing::Test {
  protected:
